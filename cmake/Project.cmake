@@ -1,0 +1,65 @@
+include(GoogleTest)
+
+# Test programs with threaded tests (label "threads"), built again under ThreadSanitizer.
+add_custom_target(tsan_tests)
+
+set(VH_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(VH_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+if(VH_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VH_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# vh_library(NAME [SHARED] [DIR folder] DEPS ... [PRIVATE_DEPS ...])
+# Builds every .cpp below the folder of the calling CMakeLists.txt (or DIR).
+function(vh_library name)
+  cmake_parse_arguments(A "SHARED" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  foreach(ex ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(A_SHARED)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VH_WARNINGS})
+  target_compile_definitions(${name} PUBLIC VH_RESOURCE_DIR="${VH_RESOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# vh_test(NAME LABEL label DEPS ...): one GoogleTest executable from the .cpp files of the
+# calling folder, each test labelled with its subsystem (ctest -L label).
+function(vh_test name)
+  cmake_parse_arguments(A "" "LABEL" "DEPS;SOURCES;EXTRA_LABELS" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${VH_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} test_support GTest::gmock)
+  if("threads" IN_LIST A_EXTRA_LABELS)
+    add_dependencies(tsan_tests ${name})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}" TIMEOUT 300)
+endfunction()
+
+# vh_bench(NAME DEPS ...): a Google Benchmark program from the listed sources.
+function(vh_bench name)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${VH_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+// Files under the app's persistent data directory (or any path). Every call reports failure
+// through its result; none throws.
+class Files {
+public:
+    // The data directory: VARNHOLD_DATA_DIR, else $XDG_DATA_HOME/varnhold, else
+    // ~/.local/share/varnhold. Setting it also reopens the preference store there.
+    static void SetDataPath(const fs::path& dir);
+    static fs::path DataPath();
+    static fs::path Data(std::string_view relative) { return DataPath() / fs::path(relative); }
+
+    static bool Exists(const fs::path& p);
+    static bool IsFile(const fs::path& p);
+    static bool IsDirectory(const fs::path& p);
+    static bool CreateDirectory(const fs::path& p);  // with parents; true when it exists after
+    // Regular files directly inside dir, sorted by name.
+    static std::vector<fs::path> List(const fs::path& dir);
+    static int64_t Length(const fs::path& p);  // -1 when missing
+    static std::optional<int64_t> LastWriteUnixMs(const fs::path& p);
+    static bool Copy(const fs::path& from, const fs::path& to);  // replaces `to`
+    static bool Move(const fs::path& from, const fs::path& to);  // replaces `to`
+    static bool Delete(const fs::path& p);                       // true when gone after
+    static bool DeleteDirectory(const fs::path& p);
+
+    static std::optional<std::vector<uint8_t>> ReadAll(const fs::path& p);
+    static std::optional<std::string> ReadText(const fs::path& p);
+    // Writes beside the target and renames over it, so the target is either the old or the
+    // new content, never a part.
+    static bool WriteAtomic(const fs::path& p, std::string_view data);
+    static bool WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data);
+
+    // Test hook: the next atomic write stops half-way, as if the process had died.
+    static void FailNextWriteForTesting();
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "engine/io/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Prefs.h"
+#include "engine/io/Resources.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class IoTest : public vh::test::WorldTest {};
+
+TEST_F(IoTest, PreferencesSurviveARestart) {
+    Prefs::SetInt("SoundSetting", 0);
+    Prefs::SetFloat("music_on", 0.5f);
+    Prefs::SetString("KEY_LAST_VERSION", "1.2.3");
+    RestartWorld();
+    EXPECT_EQ(Prefs::GetInt("SoundSetting", 1), 0);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("music_on", 1), 0.5f);
+    EXPECT_EQ(Prefs::GetString("KEY_LAST_VERSION"), "1.2.3");
+}
+
+TEST_F(IoTest, PreferenceTypesAndDefaults) {
+    EXPECT_EQ(Prefs::GetInt("missing", 7), 7);
+    Prefs::SetString("k", "text");
+    EXPECT_EQ(Prefs::GetInt("k", 3), 3) << "another type reads as the default";
+    EXPECT_TRUE(Prefs::HasKey("k"));
+    Prefs::DeleteKey("k");
+    EXPECT_FALSE(Prefs::HasKey("k"));
+    Prefs::SetInt("a", 1);
+    Prefs::DeleteAll();
+    EXPECT_TRUE(Prefs::Keys().empty());
+}
+
+TEST_F(IoTest, InterruptedWriteLeavesTheOldFile) {
+    Prefs::SetInt("value", 1);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::SetInt("value", 2);
+    Files::FailNextWriteForTesting();
+    EXPECT_FALSE(Prefs::Save());
+    Prefs::Open(Prefs::path());
+    EXPECT_EQ(Prefs::GetInt("value"), 1);
+}
+
+TEST_F(IoTest, CorruptPreferenceFileStartsEmpty) {
+    ASSERT_TRUE(Files::WriteAtomic(Prefs::path(), std::string("{not json")));
+    Prefs::Open(Prefs::path());
+    EXPECT_TRUE(Prefs::Keys().empty());
+    Prefs::SetInt("x", 5);
+    EXPECT_TRUE(Prefs::Save());
+}
+
+TEST_F(IoTest, FilesUnderTheDataDirectory) {
+    auto dir = Files::Data("Save");
+    EXPECT_TRUE(Files::CreateDirectory(dir));
+    EXPECT_TRUE(Files::WriteAtomic(dir / "1.sav", std::string("abc")));
+    EXPECT_EQ(Files::Length(dir / "1.sav"), 3);
+    EXPECT_EQ(Files::Length(dir / "none"), -1);
+    EXPECT_TRUE(Files::Copy(dir / "1.sav", dir / "2.sav"));
+    EXPECT_TRUE(Files::Move(dir / "2.sav", dir / "3.sav"));
+    auto list = Files::List(dir);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].filename(), "3.sav");
+    EXPECT_TRUE(Files::LastWriteUnixMs(dir / "3.sav").has_value());
+    EXPECT_TRUE(Files::Delete(dir / "3.sav"));
+    EXPECT_FALSE(Files::Exists(dir / "3.sav"));
+    EXPECT_FALSE(Files::ReadAll(dir / "3.sav").has_value());
+}
+
+TEST_F(IoTest, ResourcesByNameIgnoringCaseAndExtension) {
+    vh::test::TempDir root;
+    std::filesystem::create_directories(root / "Configs");
+    std::filesystem::create_directories(root / "ROMS");
+    ASSERT_TRUE(Files::WriteAtomic(root / "Configs/LOCALIZATION.csv", std::string("a,b")));
+    ASSERT_TRUE(Files::WriteAtomic(root / "ROMS/R_1EN.bin", std::string("\x01\x02", 2)));
+    Resources::SetRoot(root.path());
+    EXPECT_EQ(Resources::LoadText("Configs/LOCALIZATION").value_or(""), "a,b");
+    EXPECT_EQ(Resources::LoadBytes("ROMs/R_1EN").value_or(std::vector<uint8_t>{}).size(), 2u);
+    EXPECT_EQ(Resources::LoadText("configs/localization.csv").value_or(""), "a,b");
+    EXPECT_FALSE(Resources::LoadText("Configs/missing").has_value());
+    Resources::Override("Configs/missing", "x");
+    EXPECT_EQ(Resources::LoadText("Configs/missing").value_or(""), "x");
+    Resources::SetRoot(VH_RESOURCE_DIR);
+}
+
+TEST_F(IoTest, PingsAreAnsweredOnlyByTheResponder) {
+    Ping silent("8.8.8.8");
+    Advance(5);
+    EXPECT_FALSE(silent.isDone());
+    EXPECT_EQ(silent.time(), -1);
+    Network::SetPingResponder([](const std::string& a) -> std::optional<int> {
+        if (a == "1.1.1.1") return 40;
+        return std::nullopt;
+    });
+    Ping answered("1.1.1.1");
+    EXPECT_FALSE(answered.isDone());
+    Advance(0.05);
+    EXPECT_TRUE(answered.isDone());
+    EXPECT_EQ(answered.time(), 40);
+    EXPECT_EQ(Network::pingedAddresses().size(), 2u);
+}
+
+TEST_F(IoTest, ApplicationRecordsLinksAndQuit) {
+    Application::OpenURL("https://example.invalid/x");
+    EXPECT_EQ(Application::openedUrls().size(), 1u);
+    Application::Quit();
+    EXPECT_TRUE(world().quitRequested());
+    EXPECT_EQ(Application::quitCount(), 1);
+}
+
+}  // namespace
