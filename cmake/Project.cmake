@@ -51,9 +51,11 @@ function(vh_test name)
   if("threads" IN_LIST A_EXTRA_LABELS)
     add_dependencies(tsan_tests ${name})
   endif()
+  # Labels go on the folder: a list value does not survive gtest_discover_tests' PROPERTIES.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABEL} ${A_EXTRA_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # vh_bench(NAME DEPS ...): a Google Benchmark program from the listed sources.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -28,9 +29,9 @@ public:
     explicit ManualClock(int64_t unixBaseMs = 1767225600000LL /* 2026-01-01T00:00:00Z */)
         : unixBaseMs_(unixBaseMs) {}
     double Now() override { return now_; }
-    int64_t UnixMs() override { return unixBaseMs_ + static_cast<int64_t>(now_ * 1000.0); }
+    int64_t UnixMs() override { return unixBaseMs_ + std::llround(now_ * 1000.0); }
     void Advance(double seconds) { now_ += seconds; }
-    void SetUnixBaseMs(int64_t ms) { unixBaseMs_ = ms - static_cast<int64_t>(now_ * 1000.0); }
+    void SetUnixBaseMs(int64_t ms) { unixBaseMs_ = ms - std::llround(now_ * 1000.0); }
 
 private:
     double now_ = 0;
