@@ -14,9 +14,11 @@ namespace engine {
 class InputAction;
 class World;
 
-// The one place where input enters. Tests and the desktop bridge queue events here (from any
-// thread); the input system applies them at the start of the next frame, in the order they were
-// queued, from an early hook of the current world. Device-change events, action callbacks and
+// The one place where input enters. Tests and the desktop bridge queue events here (on the main
+// thread; other threads go through MainThread::Post); the input system applies them at the start
+// of the next frame, in the order they were queued, from an early hook of the current world.
+// Engine parts that read input from an early hook of their own attach the input system first
+// (Attach), so that its hook runs before theirs. Device-change events, action callbacks and
 // the "this frame" states all come from that step, so every query during a frame is exact for
 // that frame.
 //

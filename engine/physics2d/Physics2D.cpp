@@ -286,7 +286,7 @@ void Physics2D::StepPointers() {
 
     // The mouse's left button.
     bool mouseSeen = false;
-    if (Mouse* m = Mouse::current()) {
+    if (Mouse* m = useMouse ? Mouse::current() : nullptr) {
         mouseSeen = true;
         auto& lb = m->leftButton();
         Vector2 pos = m->position().ReadValue();
@@ -302,7 +302,7 @@ void Physics2D::StepPointers() {
 
     // Fingers on the current touchscreen.
     std::vector<int> seen;
-    if (Touchscreen* ts = Touchscreen::current()) {
+    if (Touchscreen* ts = useTouches ? Touchscreen::current() : nullptr) {
         for (auto* t : ts->touches()) {
             if (t->phase() == TouchPhase::None) continue;
             int id = t->touchId();

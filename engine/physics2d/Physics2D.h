@@ -41,6 +41,10 @@ public:
     static Collider2D* OverlapPoint(Vector2 worldPoint);
     // Whether pointer hits and point queries include triggers.
     static inline bool queriesHitTriggers = true;
+    // Pointer sources; a bridge that turns the mouse into touches switches the mouse off here
+    // so one click is not two pointers.
+    static inline bool useMouse = true;
+    static inline bool useTouches = true;
 
     static void Attach(World& world);
     static void EnsureAttached();
