@@ -54,11 +54,7 @@ struct InputSystem::State {
         for (auto [n, b] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Gamepad", ""},
                  {"XInputController", "Gamepad"},
-                 {"XInputControllerWindows", "XInputController"},
-                 {"DualShockGamepad", "Gamepad"},
-                 {"AndroidGamepad", "Gamepad"},
                  {"Joystick", ""},
-                 {"AndroidJoystick", "Joystick"},
                  {"Keyboard", ""},
                  {"Pointer", ""},
                  {"Mouse", "Pointer"},

@@ -40,10 +40,10 @@ public:
     static bool PathMatches(std::string_view path, const InputControl& control);
 
     // Layouts: a device's layout names what paths call it ("<Gamepad>", "<XInputController>");
-    // a derived layout matches paths of its base too. Known: Gamepad (XInputController,
-    // XInputControllerWindows, DualShockGamepad, AndroidGamepad), Joystick (AndroidJoystick),
-    // Keyboard, Mouse, Touchscreen (Mouse and Touchscreen derive from Pointer). A device made
-    // with an unknown layout counts as one of its class (Joystick for AddJoystick, ...).
+    // a derived layout matches paths of its base too. Known: Gamepad (and XInputController
+    // derived from it), Joystick, Keyboard, Mouse, Touchscreen (Mouse and Touchscreen derive
+    // from Pointer). A device made with an unknown layout counts as one of its class (Joystick
+    // for AddJoystick, ...).
     static void RegisterLayout(std::string name, std::string baseLayout);
     static bool IsLayoutOrDerived(std::string_view layout, std::string_view base);
 

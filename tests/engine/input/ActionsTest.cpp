@@ -192,7 +192,7 @@ TEST_F(ActionsTest, APressAndReleaseInOneFrameGiveBothEventsInOrder) {
 }
 
 TEST_F(ActionsTest, StartComesFromStartSelectAndMenu) {
-    auto* pad = InputSystem::AddGamepad("XInputControllerWindows", "XInputControllerWindows");
+    auto* pad = InputSystem::AddGamepad("Wireless Controller", "XInputController");
     Step();
     for (auto b : {GamepadButton::Start, GamepadButton::Select}) {
         flags.log.clear();

@@ -56,14 +56,14 @@ TEST_F(DevicesTest, KeyStatesAreExactPerFrame) {
 }
 
 TEST_F(DevicesTest, DevicesJoinAtFrameStartAndBecomeCurrent) {
-    auto* pad1 = InputSystem::AddGamepad("XInputControllerWindows", "XInputControllerWindows");
+    auto* pad1 = InputSystem::AddGamepad("Wireless Controller", "XInputController");
     EXPECT_EQ(Gamepad::current(), nullptr);
     EXPECT_TRUE(changes.empty());
     Step();
     EXPECT_EQ(Gamepad::current(), pad1);
     EXPECT_TRUE(pad1->native());
 
-    auto* pad2 = InputSystem::AddGamepad("DualShock4GamepadHID", "DualShockGamepad");
+    auto* pad2 = InputSystem::AddGamepad("Pad 2");
     Step();
     EXPECT_EQ(Gamepad::current(), pad2) << "a new device is current";
     InputSystem::PressButton(GamepadButton::South, pad1);
@@ -81,15 +81,14 @@ TEST_F(DevicesTest, DevicesJoinAtFrameStartAndBecomeCurrent) {
     Step();
     EXPECT_EQ(Gamepad::current(), nullptr);
 
-    EXPECT_EQ(changes, (std::vector<std::string>{
-                           "XInputControllerWindows:Added@1", "DualShock4GamepadHID:Added@2",
-                           "XInputControllerWindows:Removed@4", "DualShock4GamepadHID:Removed@5"}));
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"Wireless Controller:Added@1", "Pad 2:Added@2",
+                                        "Wireless Controller:Removed@4", "Pad 2:Removed@5"}));
 }
 
 TEST_F(DevicesTest, DeviceChangesOfEveryKind) {
     JoystickDesc desc;
     desc.name = "androidjoystick";
-    desc.layout = "AndroidJoystick";
     auto* joy = InputSystem::AddJoystick(desc);
     Step();
     EXPECT_EQ(Joystick::current(), joy);
@@ -225,7 +224,8 @@ TEST_F(DevicesTest, MouseDeltaLastsOneFrame) {
 }
 
 TEST_F(DevicesTest, PathsFindControlsByLayoutNameAliasUsageAndWildcard) {
-    auto* pad = InputSystem::AddGamepad("XInputControllerWindows", "XInputControllerWindows");
+    InputSystem::RegisterLayout("WirelessPad", "XInputController");
+    auto* pad = InputSystem::AddGamepad("Wireless Controller", "WirelessPad");
     auto* kb = InputSystem::AddKeyboard();
     auto* ts = InputSystem::AddTouchscreen();
     JoystickDesc nimbus;
@@ -243,6 +243,7 @@ TEST_F(DevicesTest, PathsFindControlsByLayoutNameAliasUsageAndWildcard) {
     std::vector<Case> cases = {
         {"<Gamepad>/buttonSouth", {&pad->buttonSouth()}},
         {"<XInputController>/start", {&pad->startButton()}},
+        {"<WirelessPad>/rightTrigger", {&pad->rightTrigger()}},
         {"<gamepad>/A", {&pad->buttonSouth()}},
         {"<Gamepad>/leftStick/left", {&pad->leftStick().left()}},
         {"*/{Menu}", {&pad->startButton()}},
