@@ -89,14 +89,23 @@ TEST_F(ImageTest, JpegDecodesAsRgb) {
     EXPECT_TRUE(near(tex.GetPixel32(12, 4), 30, 30, 220));
 }
 
-// A PNG with a valid header chunk (correct CRC) announcing a huge image.
+void AddChunk(std::vector<uint8_t>& png, const char* type, std::vector<uint8_t> body) {
+    uint32_t n = static_cast<uint32_t>(body.size());
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(n >> s));
+    size_t start = png.size();
+    for (int k = 0; k < 4; ++k) png.push_back(static_cast<uint8_t>(type[k]));
+    for (uint8_t b : body) png.push_back(b);
+    uLong crc = crc32(0, png.data() + start, static_cast<uInt>(png.size() - start));
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(crc >> s));
+}
+
+// A well-formed PNG (correct CRCs) announcing a 20000 x 20000 RGBA image.
 std::vector<uint8_t> HugePngHeader() {
-    // 20000 x 20000 RGBA
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                              0,    0,   0x4e, 0x20, 0,  0,  0x4e, 0x20, 8, 6, 0, 0, 0};
-    uLong crc = crc32(0, b.data() + 12, 17);
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(crc >> s));
-    return b;
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    AddChunk(png, "IHDR", {0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20, 8, 6, 0, 0, 0});
+    AddChunk(png, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    AddChunk(png, "IEND", {});
+    return png;
 }
 
 TEST_F(ImageTest, BadImagesFailCleanlyAndLeaveTheTextureAlone) {
