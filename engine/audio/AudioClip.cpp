@@ -9,7 +9,8 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels,
+                                             int frequency) {
     if (lengthSamples < 0 || channels < 1 || channels > kMaxChannels || frequency < kMinFrequency ||
         frequency > kMaxFrequency || static_cast<size_t>(lengthSamples) * channels > kMaxSamples)
         return nullptr;
@@ -22,26 +23,35 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, float hz, float seconds, float amplitude, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, float hz, float seconds,
+                                           float amplitude, int frequency) {
     if (!(seconds >= 0) || !std::isfinite(seconds)) return nullptr;
-    auto c = Create(std::move(name), static_cast<int>(std::lround(seconds * frequency)), 1, frequency);
+    auto c =
+        Create(std::move(name), static_cast<int>(std::lround(seconds * frequency)), 1, frequency);
     if (!c) return nullptr;
     const double step = 2 * 3.14159265358979323846 * hz / frequency;
-    for (int i = 0; i < c->frames_; ++i) c->data_[i] = amplitude * static_cast<float>(std::sin(step * i));
+    for (int i = 0; i < c->frames_; ++i)
+        c->data_[i] = amplitude * static_cast<float>(std::sin(step * i));
     return c;
 }
 
 namespace {
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromWav(const uint8_t* data, size_t size, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromWav(const uint8_t* data, size_t size, std::string name,
+                                              std::string* error) {
     auto fail = [&](const char* why) -> std::shared_ptr<AudioClip> {
         if (error) *error = std::string("wav: ") + why;
         return nullptr;
     };
-    if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0)
         return fail("not a RIFF WAVE file");
     int format = 0, channels = 0, rate = 0, bits = 0;
     bool haveFmt = false;
@@ -54,8 +64,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const uint8_t* data, size_t size, 
         size_t body = pos + 8;
         if (len > size - body) {
             // A data chunk cut short (or of unknown length) still gives what is there.
-            if (std::memcmp(chunk, "data", 4) == 0) len = size - body;
-            else return fail("chunk runs past the end");
+            if (std::memcmp(chunk, "data", 4) == 0)
+                len = size - body;
+            else
+                return fail("chunk runs past the end");
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (len < 16) return fail("short format chunk");
@@ -96,7 +108,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const uint8_t* data, size_t size, 
         } else if (bits == 16) {
             v = static_cast<int16_t>(U16(p)) / 32768.0f;
         } else if (bits == 24) {
-            int32_t s = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (uint32_t(p[2]) << 24)) >> 8;
+            int32_t s =
+                static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (uint32_t(p[2]) << 24)) >> 8;
             v = s / 8388608.0f;
         } else {
             v = static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);
@@ -111,8 +124,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& resourceName) {
     if (!bytes) return nullptr;
     auto slash = resourceName.find_last_of('/');
     std::string err;
-    auto clip = FromWav(bytes->data(), bytes->size(),
-                        slash == std::string::npos ? resourceName : resourceName.substr(slash + 1), &err);
+    auto clip =
+        FromWav(bytes->data(), bytes->size(),
+                slash == std::string::npos ? resourceName : resourceName.substr(slash + 1), &err);
     if (!clip) Log::Warning("sound resource '" + resourceName + "': " + err);
     return clip;
 }

@@ -17,10 +17,11 @@ public:
     static constexpr size_t kMaxSamples = size_t(1) << 26;  // all channels together
 
     // Silent clip of `lengthSamples` frames; null for out-of-range arguments.
-    static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
+    static std::shared_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels,
+                                             int frequency);
     // A mono sine tone.
-    static std::shared_ptr<AudioClip> Tone(std::string name, float hz, float seconds, float amplitude = 0.5f,
-                                           int frequency = 44100);
+    static std::shared_ptr<AudioClip> Tone(std::string name, float hz, float seconds,
+                                           float amplitude = 0.5f, int frequency = 44100);
     // RIFF WAVE bytes: PCM 8, 16, 24 or 32 bit, or 32-bit float. Null (with `error`) otherwise.
     static std::shared_ptr<AudioClip> FromWav(const uint8_t* data, size_t size, std::string name,
                                               std::string* error = nullptr);

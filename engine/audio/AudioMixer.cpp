@@ -45,7 +45,7 @@ std::vector<std::shared_ptr<AudioMixerGroup>> AudioMixer::groups() const {
 }
 
 std::shared_ptr<AudioMixerSnapshot> AudioMixer::AddSnapshot(const std::string& snapshot,
-                                                           std::map<std::string, float> levels) {
+                                                            std::map<std::string, float> levels) {
     auto s = std::make_shared<AudioMixerSnapshot>();
     s->name_ = snapshot;
     s->mixer_ = weak_from_this();
@@ -62,7 +62,9 @@ std::shared_ptr<AudioMixerSnapshot> AudioMixer::FindSnapshot(const std::string& 
     return it == snapshots_.end() ? nullptr : it->second;
 }
 
-double AudioMixer::Now() const { return updateMode == UpdateMode::UnscaledTime ? Time::unscaledTime() : Time::time(); }
+double AudioMixer::Now() const {
+    return updateMode == UpdateMode::UnscaledTime ? Time::unscaledTime() : Time::time();
+}
 
 void AudioMixer::TransitionTo(const AudioMixerSnapshot& snapshot, float seconds) {
     auto self = snapshot.mixer_.lock();
@@ -76,7 +78,9 @@ void AudioMixer::TransitionTo(const AudioMixerSnapshot& snapshot, float seconds)
     ++transitions_;
 }
 
-std::shared_ptr<AudioMixerSnapshot> AudioMixer::currentSnapshot() const { return current_.lock(); }
+std::shared_ptr<AudioMixerSnapshot> AudioMixer::currentSnapshot() const {
+    return current_.lock();
+}
 
 bool AudioMixer::inTransition() const {
     return transitions_ > 0 && last_.seconds > 0 && Now() + 1e-6 < last_.startTime + last_.seconds;

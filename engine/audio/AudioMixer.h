@@ -60,7 +60,8 @@ public:
     std::shared_ptr<AudioMixerGroup> FindGroup(const std::string& group) const;
     std::vector<std::shared_ptr<AudioMixerGroup>> groups() const;
     // A snapshot with levels for some groups; groups it leaves out keep their own level.
-    std::shared_ptr<AudioMixerSnapshot> AddSnapshot(const std::string& snapshot, std::map<std::string, float> levels);
+    std::shared_ptr<AudioMixerSnapshot> AddSnapshot(const std::string& snapshot,
+                                                    std::map<std::string, float> levels);
     std::shared_ptr<AudioMixerSnapshot> FindSnapshot(const std::string& snapshot) const;
 
     void TransitionTo(const AudioMixerSnapshot& snapshot, float seconds);

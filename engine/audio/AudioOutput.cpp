@@ -20,7 +20,8 @@ AudioStream::AudioStream(int sampleRate, int channels, double capacitySeconds)
 void AudioStream::Write(const float* samples, size_t frames) {
     std::lock_guard lock(mutex_);
     buffer_.insert(buffer_.end(), samples, samples + frames * channels_);
-    if (buffer_.size() > capacity_) buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - capacity_));
+    if (buffer_.size() > capacity_)
+        buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - capacity_));
 }
 
 size_t AudioStream::Pull(float* out, size_t frames) {
@@ -59,7 +60,9 @@ bool RecordingAudioOutput::Start(AudioStream& stream) {
     return true;
 }
 
-void RecordingAudioOutput::Stop() { stream_ = nullptr; }
+void RecordingAudioOutput::Stop() {
+    stream_ = nullptr;
+}
 
 void RecordingAudioOutput::Pump() {
     if (!stream_) return;
@@ -70,7 +73,8 @@ void RecordingAudioOutput::Pump() {
     std::lock_guard lock(mutex_);
     framesTaken_ += got;
     kept_.insert(kept_.end(), buf.begin(), buf.begin() + got * stream_->channels());
-    if (kept_.size() > keepSamples_) kept_.erase(kept_.begin(), kept_.begin() + (kept_.size() - keepSamples_));
+    if (kept_.size() > keepSamples_)
+        kept_.erase(kept_.begin(), kept_.begin() + (kept_.size() - keepSamples_));
 }
 
 std::vector<float> RecordingAudioOutput::recorded() const {
@@ -150,7 +154,8 @@ bool Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
     s.stream.Clear();
     bool ok = output && output->Start(s.stream);
     if (!ok) {
-        if (output) Log::Warning("audio output '" + output->name() + "' did not start; sound is silent");
+        if (output)
+            Log::Warning("audio output '" + output->name() + "' did not start; sound is silent");
         output = std::make_unique<SilentAudioOutput>();
         output->Start(s.stream);
     }
@@ -158,13 +163,18 @@ bool Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
     return ok;
 }
 
-AudioOutput* Audio::output() { return S().output.get(); }
-AudioStream& Audio::stream() { return S().stream; }
+AudioOutput* Audio::output() {
+    return S().output.get();
+}
+AudioStream& Audio::stream() {
+    return S().stream;
+}
 
 void Audio::Register(AudioSource* source) {
     auto& s = S();
     EnsureHook();
-    if (std::find(s.sources.begin(), s.sources.end(), source) == s.sources.end()) s.sources.push_back(source);
+    if (std::find(s.sources.begin(), s.sources.end(), source) == s.sources.end())
+        s.sources.push_back(source);
 }
 
 void Audio::Unregister(AudioSource* source) {

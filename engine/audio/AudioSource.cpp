@@ -7,8 +7,12 @@
 
 namespace engine {
 
-void AudioSource::SetVolume(float v) { volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-void AudioSource::SetPitch(float p) { pitch_ = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f; }
+void AudioSource::SetVolume(float v) {
+    volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+void AudioSource::SetPitch(float p) {
+    pitch_ = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f;
+}
 
 void AudioSource::Play() {
     // A disabled source plays nothing, as on the device.
@@ -28,14 +32,18 @@ void AudioSource::Stop() {
 void AudioSource::Pause() {
     if (playing_) paused_ = true;
 }
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+    paused_ = false;
+}
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot || !isActiveAndEnabled()) return;
     oneShots_.push_back({std::move(oneShot), 0, std::max(0.0f, volumeScale), false});
 }
 
-bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
+bool AudioSource::isPlaying() const {
+    return (playing_ && !paused_) || !oneShots_.empty();
+}
 
 float AudioSource::time() const {
     if (!playing_ || !main_.clip) return 0;
@@ -48,9 +56,12 @@ void AudioSource::SetTime(float seconds) {
                                 static_cast<double>(main_.clip->samples()));
 }
 
-float AudioSource::Gain() const { return mute ? 0.0f : volume_ * (outputAudioMixerGroup ? outputAudioMixerGroup->level() : 1.0f); }
+float AudioSource::Gain() const {
+    return mute ? 0.0f : volume_ * (outputAudioMixerGroup ? outputAudioMixerGroup->level() : 1.0f);
+}
 
-bool AudioSource::MixVoice(Voice& v, float* out, size_t frames, int channels, int rate, float gain) {
+bool AudioSource::MixVoice(Voice& v, float* out, size_t frames, int channels, int rate,
+                           float gain) {
     const AudioClip& c = *v.clip;
     const double length = c.samples();
     if (length <= 0) return false;
@@ -100,6 +111,8 @@ void AudioSource::OnDisable() {
     Audio::Unregister(this);
 }
 
-void AudioSource::OnDestroy() { Audio::Unregister(this); }
+void AudioSource::OnDestroy() {
+    Audio::Unregister(this);
+}
 
 }  // namespace engine

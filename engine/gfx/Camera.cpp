@@ -19,26 +19,33 @@ std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (Camera* c : FindObjectsOfType<Camera>())
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
-int Camera::pixelWidth() const { return std::max(1, Screen::width()); }
-int Camera::pixelHeight() const { return std::max(1, Screen::height()); }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / pixelHeight(); }
+int Camera::pixelWidth() const {
+    return std::max(1, Screen::width());
+}
+int Camera::pixelHeight() const {
+    return std::max(1, Screen::height());
+}
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / pixelHeight();
+}
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
     Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
     float unitsPerPixel = 2 * orthographicSize / pixelHeight();
-    return {pos.x + (s.x - pixelWidth() * 0.5f) * unitsPerPixel, pos.y + (s.y - pixelHeight() * 0.5f) * unitsPerPixel,
-            pos.z + s.z};
+    return {pos.x + (s.x - pixelWidth() * 0.5f) * unitsPerPixel,
+            pos.y + (s.y - pixelHeight() * 0.5f) * unitsPerPixel, pos.z + s.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
     Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
     float pixelsPerUnit = pixelHeight() / (2 * orthographicSize);
-    return {(w.x - pos.x) * pixelsPerUnit + pixelWidth() * 0.5f, (w.y - pos.y) * pixelsPerUnit + pixelHeight() * 0.5f,
-            w.z - pos.z};
+    return {(w.x - pos.x) * pixelsPerUnit + pixelWidth() * 0.5f,
+            (w.y - pos.y) * pixelsPerUnit + pixelHeight() * 0.5f, w.z - pos.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
@@ -50,12 +57,15 @@ std::vector<ImageEffect*> EffectsOf(const GameObject* obj) {
     std::vector<ImageEffect*> out;
     if (!obj) return out;
     for (auto& c : obj->components())
-        if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && c->alive() && c->enabled()) out.push_back(e);
+        if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && c->alive() && c->enabled())
+            out.push_back(e);
     return out;
 }
 }  // namespace
 
-bool Camera::hasImageEffects() const { return !EffectsOf(gameObject()).empty(); }
+bool Camera::hasImageEffects() const {
+    return !EffectsOf(gameObject()).empty();
+}
 
 void Camera::RenderImageEffects(Texture2D& source, Texture2D& destination) {
     auto effects = EffectsOf(gameObject());
@@ -65,7 +75,8 @@ void Camera::RenderImageEffects(Texture2D& source, Texture2D& destination) {
     }
     // Each effect reads the previous one's output.
     Texture2D* src = &source;
-    Texture2D temp[2] = {Texture2D(source.width(), source.height()), Texture2D(source.width(), source.height())};
+    Texture2D temp[2] = {Texture2D(source.width(), source.height()),
+                         Texture2D(source.width(), source.height())};
     for (size_t i = 0; i < effects.size(); ++i) {
         Texture2D* dst = i + 1 == effects.size() ? &destination : &temp[i % 2];
         effects[i]->OnRenderImage(*src, *dst);

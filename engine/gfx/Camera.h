@@ -49,7 +49,8 @@ class Graphics {
 public:
     // Copies source into destination (resized to the source when sizes differ), through the
     // material's shader when given; the material's "_MainTex" reads as the source.
-    static void Blit(const Texture2D& source, Texture2D& destination, const Material* material = nullptr);
+    static void Blit(const Texture2D& source, Texture2D& destination,
+                     const Material* material = nullptr);
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include "engine/core/Log.h"
@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 
 bool SizeAllowed(int64_t w, int64_t h, std::string& err) {
-    if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize || w * h > ImageConversion::kMaxPixels) {
+    if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize ||
+        w * h > ImageConversion::kMaxPixels) {
         err = "image size " + std::to_string(w) + "x" + std::to_string(h) + " not allowed";
         return false;
     }
@@ -109,7 +110,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
     out.format = TextureFormat::RGB24;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.pixels.data() + static_cast<size_t>(out.height - 1 - cinfo.output_scanline) * out.width * 3;
+        JSAMPROW row = out.pixels.data() +
+                       static_cast<size_t>(out.height - 1 - cinfo.output_scanline) * out.width * 3;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -123,7 +125,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
 
 }  // namespace
 
-std::optional<DecodedImage> ImageConversion::Decode(const uint8_t* data, size_t size, std::string* error) {
+std::optional<DecodedImage> ImageConversion::Decode(const uint8_t* data, size_t size,
+                                                    std::string* error) {
     std::string err;
     DecodedImage img;
     bool ok = false;
@@ -158,7 +161,8 @@ bool ImageConversion::LoadImage(Texture2D& texture, const uint8_t* data, size_t 
     return true;
 }
 
-std::vector<uint8_t> ImageConversion::EncodePNG(int width, int height, TextureFormat format, const uint8_t* pixels) {
+std::vector<uint8_t> ImageConversion::EncodePNG(int width, int height, TextureFormat format,
+                                                const uint8_t* pixels) {
     std::vector<uint8_t> out;
     if (!pixels || width < 1 || height < 1) return out;
     png_image image;
@@ -185,7 +189,8 @@ std::vector<uint8_t> ImageConversion::EncodePNG(int width, int height, TextureFo
 
 std::vector<uint8_t> ImageConversion::EncodeToPNG(const Texture2D& texture) {
     if (texture.destroyed()) return {};
-    return EncodePNG(texture.width(), texture.height(), texture.format(), texture.GetRawTextureData().data());
+    return EncodePNG(texture.width(), texture.height(), texture.format(),
+                     texture.GetRawTextureData().data());
 }
 
 }  // namespace engine

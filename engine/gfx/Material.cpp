@@ -37,7 +37,8 @@ Registry& ShaderRegistry() {
                               Shaders::kCRTSimple})
             reg->Add(n);
         reg->Add(Shaders::kUIGrayscale)->SetProgram([](const ShadeInput& in) {
-            Color c{in.texel.r * in.tint.r, in.texel.g * in.tint.g, in.texel.b * in.tint.b, in.texel.a * in.tint.a};
+            Color c{in.texel.r * in.tint.r, in.texel.g * in.tint.g, in.texel.b * in.tint.b,
+                    in.texel.a * in.tint.a};
             float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
             return Color{l, l, l, c.a};
         });
@@ -68,7 +69,8 @@ std::vector<std::string> Shader::Names() {
 
 Color Shader::Shade(const ShadeInput& in) const {
     if (program_) return program_(in);
-    return {in.texel.r * in.tint.r, in.texel.g * in.tint.g, in.texel.b * in.tint.b, in.texel.a * in.tint.a};
+    return {in.texel.r * in.tint.r, in.texel.g * in.tint.g, in.texel.b * in.tint.b,
+            in.texel.a * in.tint.a};
 }
 
 // ---------------------------------------------------------------- materials
@@ -106,7 +108,8 @@ bool ParseFloat(const std::string& s, float& out) {
 }
 }  // namespace
 
-std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& name, std::string* error) {
+std::shared_ptr<Material> Material::Parse(const std::string& text, const std::string& name,
+                                          std::string* error) {
     auto fail = [&](int line, const std::string& why) -> std::shared_ptr<Material> {
         if (error) *error = "material '" + name + "' line " + std::to_string(line) + ": " + why;
         return nullptr;

@@ -15,9 +15,13 @@ namespace engine {
 class Material {
 public:
     explicit Material(Shader* shader = nullptr) : shader(shader) {}
-    static std::shared_ptr<Material> Create(Shader* shader) { return std::make_shared<Material>(shader); }
+    static std::shared_ptr<Material> Create(Shader* shader) {
+        return std::make_shared<Material>(shader);
+    }
     // An independent copy (the properties are copied, textures shared).
-    static std::shared_ptr<Material> Copy(const Material& other) { return std::make_shared<Material>(other); }
+    static std::shared_ptr<Material> Copy(const Material& other) {
+        return std::make_shared<Material>(other);
+    }
 
     // A material resource ("Materials/<name>") in the text form below; null when missing or
     // malformed (logged). Lines, '#' starts a comment:

@@ -19,7 +19,8 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
     vertices_ = std::move(vertices);
     int n = vertexCount();
     if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; })) {
-        Log::Warning("mesh '" + name + "': fewer vertices than the triangles use; triangles dropped");
+        Log::Warning("mesh '" + name +
+                     "': fewer vertices than the triangles use; triangles dropped");
         triangles_.clear();
     }
     RecalculateBounds();

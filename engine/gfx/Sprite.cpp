@@ -7,8 +7,9 @@ namespace engine {
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
                                        float pixelsPerUnit) {
     if (!texture || texture->destroyed()) return nullptr;
-    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 || rect.xMax() > texture->width() + 1e-3f ||
-        rect.yMax() > texture->height() + 1e-3f || !(pixelsPerUnit > 0)) {
+    if (rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
+        rect.xMax() > texture->width() + 1e-3f || rect.yMax() > texture->height() + 1e-3f ||
+        !(pixelsPerUnit > 0)) {
         Log::Error("Sprite::Create: rect outside texture '" + texture->name + "'");
         return nullptr;
     }

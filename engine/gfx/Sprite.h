@@ -15,7 +15,8 @@ public:
     // `rect` in texture pixels, `pivot` normalized within the rect. Null when the texture is
     // missing, the rect does not lie inside it or pixelsPerUnit is not positive.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
-                                          Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+                                          Vector2 pivot = {0.5f, 0.5f},
+                                          float pixelsPerUnit = 100.0f);
     // The whole texture, pivot centred, 100 pixels a unit.
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> texture);
     // An image resource as a whole-texture sprite named after its last path segment, or null.

@@ -15,10 +15,14 @@ int ClampSize(int v, const char* what) {
     Log::Error(std::string("texture ") + what + " " + std::to_string(v) + " out of range");
     return std::clamp(v, 1, Texture2D::kMaxSize);
 }
-uint8_t ToByte(float f) { return static_cast<uint8_t>(std::lround(Clamp01(f) * 255.0f)); }
+uint8_t ToByte(float f) {
+    return static_cast<uint8_t>(std::lround(Clamp01(f) * 255.0f));
+}
 }  // namespace
 
-Color32 Color32::From(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Color32 Color32::From(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool)
     : width_(ClampSize(width, "width")), height_(ClampSize(height, "height")), format_(format) {
@@ -42,8 +46,9 @@ bool Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
     if (destroyed_) return false;
     size_t need = static_cast<size_t>(width_) * height_ * bytesPerPixel();
     if (size != need || (!data && size)) {
-        Log::Error("LoadRawTextureData: " + std::to_string(size) + " bytes given, " + std::to_string(need) +
-                   " needed for " + std::to_string(width_) + "x" + std::to_string(height_));
+        Log::Error("LoadRawTextureData: " + std::to_string(size) + " bytes given, " +
+                   std::to_string(need) + " needed for " + std::to_string(width_) + "x" +
+                   std::to_string(height_));
         return false;
     }
     std::copy(data, data + size, data_.begin());
@@ -55,7 +60,8 @@ void Texture2D::Apply(bool, bool) {
 }
 
 bool Texture2D::Reinitialize(int width, int height, TextureFormat format) {
-    if (destroyed_ || width < 1 || height < 1 || width > kMaxSize || height > kMaxSize) return false;
+    if (destroyed_ || width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
+        return false;
     width_ = width;
     height_ = height;
     format_ = format;
@@ -99,7 +105,8 @@ std::vector<Color32> Texture2D::GetPixels32() const {
 bool Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
     if (destroyed_ || pixels.size() != static_cast<size_t>(width_) * height_) return false;
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) SetPixel32(x, y, pixels[static_cast<size_t>(y) * width_ + x]);
+        for (int x = 0; x < width_; ++x)
+            SetPixel32(x, y, pixels[static_cast<size_t>(y) * width_ + x]);
     return true;
 }
 
@@ -111,19 +118,25 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
     Color c00 = GetPixel(x0, y0), c10 = GetPixel(x0 + 1, y0);
     Color c01 = GetPixel(x0, y0 + 1), c11 = GetPixel(x0 + 1, y0 + 1);
     auto mix = [](Color a, Color b, float t) {
-        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                     a.a + (b.a - a.a) * t};
     };
     return mix(mix(c00, c10, tx), mix(c01, c11, tx), ty);
 }
 
 Color Texture2D::Sample(float u, float v) const {
     if (filterMode == FilterMode::Point)
-        return GetPixel(static_cast<int>(std::floor(u * width_)), static_cast<int>(std::floor(v * height_)));
+        return GetPixel(static_cast<int>(std::floor(u * width_)),
+                        static_cast<int>(std::floor(v * height_)));
     return GetPixelBilinear(u, v);
 }
 
-bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) { return ImageConversion::LoadImage(*this, bytes); }
-std::vector<uint8_t> Texture2D::EncodeToPNG() const { return ImageConversion::EncodeToPNG(*this); }
+bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
+    return ImageConversion::LoadImage(*this, bytes);
+}
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    return ImageConversion::EncodeToPNG(*this);
+}
 
 void Texture2D::Destroy() {
     destroyed_ = true;

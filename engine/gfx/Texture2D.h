@@ -17,7 +17,8 @@ enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
 struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 255;
     constexpr Color32() = default;
-    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_ = 255)
+        : r(r_), g(g_), b(b_), a(a_) {}
     constexpr bool operator==(const Color32&) const = default;
     static Color32 From(Color c);
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
@@ -31,7 +32,8 @@ public:
     static constexpr int kMaxSize = 16384;
 
     // Sizes outside 1..kMaxSize are clamped (and logged).
-    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32,
+              bool mipChain = false);
     static std::shared_ptr<Texture2D> Create(int width, int height,
                                              TextureFormat format = TextureFormat::RGBA32,
                                              bool mipChain = false) {

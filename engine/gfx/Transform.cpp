@@ -15,7 +15,9 @@ struct Affine {
     float tx = 0, ty = 0;
     float sz = 1, tz = 0;
 
-    Vector3 Apply(Vector3 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, sz * p.z + tz}; }
+    Vector3 Apply(Vector3 p) const {
+        return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty, sz * p.z + tz};
+    }
     Affine Then(const Affine& local) const {  // this * local
         Affine r;
         r.a = a * local.a + b * local.c;
@@ -81,7 +83,9 @@ Vector3 Quaternion::operator*(Vector3 v) const {
     return {v.x + 2 * (w * cx + ccx), v.y + 2 * (w * cy + ccy), v.z + 2 * (w * cz + ccz)};
 }
 
-Vector3 TransformPoint(const GameObject& obj, Vector3 localPoint) { return WorldAffine(obj).Apply(localPoint); }
+Vector3 TransformPoint(const GameObject& obj, Vector3 localPoint) {
+    return WorldAffine(obj).Apply(localPoint);
+}
 
 Vector3 InverseTransformPoint(const GameObject& obj, Vector3 p) {
     Affine m = WorldAffine(obj);
@@ -91,10 +95,13 @@ Vector3 InverseTransformPoint(const GameObject& obj, Vector3 p) {
     return {(m.d * x - m.b * y) / det, (-m.c * x + m.a * y) / det, (p.z - m.tz) / m.sz};
 }
 
-Vector3 WorldPosition(const GameObject& obj) { return WorldAffine(obj).Apply({0, 0, 0}); }
+Vector3 WorldPosition(const GameObject& obj) {
+    return WorldAffine(obj).Apply({0, 0, 0});
+}
 
 void SetWorldPosition(GameObject& obj, Vector3 worldPosition) {
-    Vector3 local = obj.parent() ? InverseTransformPoint(*obj.parent(), worldPosition) : worldPosition;
+    Vector3 local =
+        obj.parent() ? InverseTransformPoint(*obj.parent(), worldPosition) : worldPosition;
     obj.rect().SetLocalPosition(local);
 }
 

@@ -34,8 +34,8 @@ protected:
 };
 
 // RIFF WAVE bytes with a format chunk and the given sample bytes.
-std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std::vector<uint8_t>& samples,
-                         int declaredDataSize = -1) {
+std::vector<uint8_t> Wav(int format, int channels, int rate, int bits,
+                         const std::vector<uint8_t>& samples, int declaredDataSize = -1) {
     std::vector<uint8_t> b;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -62,7 +62,8 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std
     u16(static_cast<uint16_t>(channels * bits / 8));
     u16(static_cast<uint16_t>(bits));
     tag("data");
-    u32(declaredDataSize < 0 ? static_cast<uint32_t>(samples.size()) : static_cast<uint32_t>(declaredDataSize));
+    u32(declaredDataSize < 0 ? static_cast<uint32_t>(samples.size())
+                             : static_cast<uint32_t>(declaredDataSize));
     for (uint8_t v : samples) b.push_back(v);
     return b;
 }
@@ -111,7 +112,8 @@ TEST_F(AudioTest, MixerFollowsGameTimeUnlessUnscaled) {
         down->TransitionTo(1.0f);
         Advance(0.5);
         world().SetTimeScale(1);
-        EXPECT_NEAR(mixer->GetLevel("Music"), mode == AudioMixer::UpdateMode::Normal ? 1.0f : 0.5f, 1e-3);
+        EXPECT_NEAR(mixer->GetLevel("Music"), mode == AudioMixer::UpdateMode::Normal ? 1.0f : 0.5f,
+                    1e-3);
     }
 }
 

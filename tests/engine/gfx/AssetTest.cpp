@@ -80,7 +80,9 @@ TEST_F(AssetTest, ShadersByNameAndBlitThroughAMaterial) {
     EXPECT_FALSE(Shader::Find("Custom/Unknown"));
     Shader* inv = Shader::Register("Test/Invert");
     EXPECT_EQ(Shader::Register("Test/Invert"), inv) << "registering twice gives the same shader";
-    inv->SetProgram([](const ShadeInput& in) { return Color{1 - in.texel.r, 1 - in.texel.g, 1 - in.texel.b, in.texel.a}; });
+    inv->SetProgram([](const ShadeInput& in) {
+        return Color{1 - in.texel.r, 1 - in.texel.g, 1 - in.texel.b, in.texel.a};
+    });
 
     Texture2D src(2, 1, TextureFormat::RGBA32);
     src.SetPixel32(0, 0, Color32(255, 0, 0));
@@ -113,8 +115,9 @@ struct Gray : Component, ImageEffect {
 };
 
 TEST_F(AssetTest, CameraRunsItsImageEffectsInOrder) {
-    Shader::Register("Test/Invert")->SetProgram(
-        [](const ShadeInput& in) { return Color{1 - in.texel.r, 1 - in.texel.g, 1 - in.texel.b, in.texel.a}; });
+    Shader::Register("Test/Invert")->SetProgram([](const ShadeInput& in) {
+        return Color{1 - in.texel.r, 1 - in.texel.g, 1 - in.texel.b, in.texel.a};
+    });
     auto* go = GameObject::Create("Main Camera");
     go->SetTag("MainCamera");
     auto* cam = go->AddComponent<Camera>();

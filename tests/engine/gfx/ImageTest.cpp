@@ -61,7 +61,8 @@ TEST_F(ImageTest, PngRoundTripOfDecodedImageAndOfTextureThroughAFile) {
     ASSERT_TRUE(made.LoadRawTextureData(raw));
     made.Apply();
 
-    for (const Texture2D* src : {static_cast<const Texture2D*>(decoded.get()), static_cast<const Texture2D*>(&made)}) {
+    for (const Texture2D* src :
+         {static_cast<const Texture2D*>(decoded.get()), static_cast<const Texture2D*>(&made)}) {
         auto png = src->EncodeToPNG();
         ASSERT_FALSE(png.empty());
         auto path = Files::Data("shot.png");
@@ -83,7 +84,8 @@ TEST_F(ImageTest, JpegDecodesAsRgb) {
     ASSERT_EQ(tex.width(), 16);
     ASSERT_EQ(tex.height(), 8);
     auto near = [](Color32 c, int r, int g, int b) {
-        return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12 && c.a == 255;
+        return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12 &&
+               c.a == 255;
     };
     EXPECT_TRUE(near(tex.GetPixel32(3, 4), 220, 30, 30));
     EXPECT_TRUE(near(tex.GetPixel32(12, 4), 30, 30, 220));
@@ -149,7 +151,8 @@ TEST_F(ImageTest, BadImagesFailCleanlyAndLeaveTheTextureAlone) {
     }
     std::string err;
     EXPECT_FALSE(ImageConversion::Decode(HugePngHeader(), &err));
-    EXPECT_NE(err.find("not allowed"), std::string::npos) << "refused before any pixel memory is taken: " << err;
+    EXPECT_NE(err.find("not allowed"), std::string::npos)
+        << "refused before any pixel memory is taken: " << err;
     EXPECT_FALSE(Texture2D::Load("Textures/none")) << "a missing resource gives no texture";
 }
 
@@ -157,8 +160,8 @@ TEST_F(ImageTest, RawUploadSizeWrapAndFiltering) {
     Texture2D tex(2, 2, TextureFormat::RGBA32);
     std::vector<uint8_t> wrong(15);
     EXPECT_FALSE(tex.LoadRawTextureData(wrong));
-    std::vector<uint8_t> px = {0, 0, 0, 255, 255, 0, 0, 255,  // bottom row: black, red
-                               0, 255, 0, 255, 0, 0, 255, 255};  // top row: green, blue
+    std::vector<uint8_t> px = {0, 0,   0, 255, 255, 0, 0,   255,   // bottom row: black, red
+                               0, 255, 0, 255, 0,   0, 255, 255};  // top row: green, blue
     ASSERT_TRUE(tex.LoadRawTextureData(px));
     uint64_t before = tex.revision();
     tex.Apply();
