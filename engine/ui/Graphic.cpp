@@ -8,36 +8,22 @@
 namespace engine {
 
 void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
-    if (alphaTween_) StopCoroutine(alphaTween_);
-    alphaTween_ = 0;
-    const float start = renderer_.GetAlpha();
-    const float target = Clamp01(alpha);
-    if (duration <= 0 || start == target || !gameObject() || !gameObject()->activeInHierarchy()) {
-        renderer_.SetAlpha(target);
-        return;
-    }
-    alphaTween_ = StartCoroutine([this, start, target, duration, ignoreTimeScale]() -> Routine {
-        double elapsed = 0;
-        while (elapsed < duration - 1e-6) {
-            co_await NextFrame();
-            elapsed += ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
-            renderer_.SetAlpha(Lerp(start, target, static_cast<float>(elapsed / duration)));
-        }
-        renderer_.SetAlpha(target);
-        alphaTween_ = 0;
-    });
+    CrossFadeColor({0, 0, 0, Clamp01(alpha)}, duration, ignoreTimeScale, true, false);
 }
 
-void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha) {
-    if (colorTween_) StopCoroutine(colorTween_);
-    colorTween_ = 0;
+void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha,
+                             bool useRGB) {
+    if (!useAlpha && !useRGB) return;
+    if (tween_) StopCoroutine(tween_);
+    tween_ = 0;
     const Color start = renderer_.GetColor();
+    if (!useRGB) target = {start.r, start.g, start.b, target.a};
     if (!useAlpha) target.a = start.a;
     if (duration <= 0 || start == target || !gameObject() || !gameObject()->activeInHierarchy()) {
         renderer_.SetColor(target);
         return;
     }
-    colorTween_ = StartCoroutine([this, start, target, duration, ignoreTimeScale]() -> Routine {
+    tween_ = StartCoroutine([this, start, target, duration, ignoreTimeScale]() -> Routine {
         double elapsed = 0;
         while (elapsed < duration - 1e-6) {
             co_await NextFrame();
@@ -47,13 +33,12 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
                                 Lerp(start.b, target.b, t), Lerp(start.a, target.a, t)});
         }
         renderer_.SetColor(target);
-        colorTween_ = 0;
+        tween_ = 0;
     });
 }
 
 bool Graphic::isFading() const {
-    return (alphaTween_ && IsRoutineRunning(alphaTween_)) ||
-           (colorTween_ && IsRoutineRunning(colorTween_));
+    return tween_ && IsRoutineRunning(tween_);
 }
 
 Canvas* Graphic::canvas() const {

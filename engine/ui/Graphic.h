@@ -10,23 +10,22 @@ namespace engine {
 
 class Canvas;
 
-// Per-graphic draw state apart from the graphic's own colour: an alpha that fades (and
-// that callers set directly) and a tint that selection transitions set.
+// Per-graphic draw colour apart from the graphic's own: fades move its alpha, selection
+// transitions its tint. Setting the alpha changes only the colour's alpha.
 class CanvasRenderer {
 public:
-    void SetAlpha(float a) { alpha_ = Clamp01(a); }
-    float GetAlpha() const { return alpha_; }
-    void SetColor(Color c) { tint_ = c; }
-    Color GetColor() const { return tint_; }
+    void SetAlpha(float a) { color_.a = Clamp01(a); }
+    float GetAlpha() const { return color_.a; }
+    void SetColor(Color c) { color_ = c; }
+    Color GetColor() const { return color_; }
     bool cull = false;  // skipped when drawing
 
 private:
-    float alpha_ = 1;
-    Color tint_ = Color::white();
+    Color color_ = Color::white();
 };
 
 // Something a canvas draws: a coloured rectangle at the object's rect. What reaches the
-// screen is color x tint, with alpha x renderer alpha x the canvas groups' alpha.
+// screen is color x the renderer's colour, alpha also x the canvas groups' alpha.
 class Graphic : public Component {
 public:
     Color color = Color::white();
@@ -38,12 +37,13 @@ public:
     CanvasRenderer& canvasRenderer() { return renderer_; }
     const CanvasRenderer& canvasRenderer() const { return renderer_; }
 
-    // Moves the renderer alpha to `alpha` over `duration` seconds of game time, or of real
-    // time with ignoreTimeScale. A new fade replaces a running one; on an inactive object
-    // (or for no duration) the alpha is set at once.
+    // Moves the renderer's alpha to `alpha` over `duration` seconds of game time, or of real
+    // time with ignoreTimeScale. A new fade (of alpha or colour) replaces a running one; on an
+    // inactive object (or for no duration) the value is set at once.
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
-    // The same for the tint (useAlpha: the tint's alpha moves too).
-    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
+    // The same for the renderer's colour; useAlpha and useRGB choose what moves.
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha,
+                        bool useRGB = true);
     bool isFading() const;
 
     // The nearest canvas at or above this object.
@@ -56,8 +56,7 @@ public:
 
 private:
     CanvasRenderer renderer_;
-    RoutineId alphaTween_ = 0;
-    RoutineId colorTween_ = 0;
+    RoutineId tween_ = 0;
 };
 
 }  // namespace engine

@@ -71,9 +71,9 @@ struct Walk {
                 item.blocksRaycasts = blocks;
                 item.hasClip = hasClip;
                 item.clip = clip;
-                Color tint = g->canvasRenderer().GetColor();
-                item.color = {g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b,
-                              g->color.a * tint.a * g->canvasRenderer().GetAlpha() * alpha};
+                Color rc = g->canvasRenderer().GetColor();
+                item.color = {g->color.r * rc.r, g->color.g * rc.g, g->color.b * rc.b,
+                              g->color.a * rc.a * alpha};
                 batches[batch].items.push_back(item);
                 break;  // one graphic an object
             }

@@ -22,7 +22,7 @@ struct UiDrawItem {
     bool blocksRaycasts = true;
     bool hasClip = false;  // clipped by a RectMask2D above
     Rect clip;
-    // graphic colour x renderer tint, alpha x renderer alpha x group alpha.
+    // graphic colour x renderer colour, alpha also x group alpha.
     Color color;
 };
 

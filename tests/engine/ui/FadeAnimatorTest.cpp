@@ -47,6 +47,25 @@ TEST_F(FadeAnimatorTest, FadesRunInGameOrRealTime) {
     EXPECT_FLOAT_EQ(game->canvasRenderer().GetAlpha(), 0.7f);
 }
 
+TEST_F(FadeAnimatorTest, AnOverlayColouredTwiceEndsAtItsOwnAlpha) {
+    // The dim overlay: image and renderer get the colour, the renderer's alpha goes to 0 and
+    // fades to 1, leaving black at the colour's alpha.
+    auto* root = Canvas("Canvas");
+    auto* overlay = ImageBox("Overlay", root, {0, 0});
+    overlay->gameObject()->rect().Stretch();
+    Step();
+    const Color dim{0, 0, 0, 0.85f};
+    overlay->color = dim;
+    overlay->canvasRenderer().SetColor(dim);
+    overlay->canvasRenderer().SetAlpha(0);
+    overlay->CrossFadeAlpha(1, 0.4f, false);
+    Advance(0.4);
+    auto list = UiTree::DrawList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(list[0].color.a, 0.85f, 1e-5);
+    EXPECT_EQ(list[0].color.r, 0.0f);
+}
+
 TEST_F(FadeAnimatorTest, DeactivationStopsAFade) {
     auto* root = Canvas("Canvas");
     auto* img = ImageBox("Overlay", root, {10, 10});
