@@ -33,6 +33,8 @@ public:
     static RectPlacement ScreenPlacement();
 
     static Rect ScreenRect(const GameObject& obj) { return Compute(obj).screenRect; }
+    // Where the pivot is on the screen: for a screen-space canvas, the element's position.
+    static Vector2 PivotScreenPosition(const GameObject& obj) { return Compute(obj).origin; }
     // The rect in the object's own units (the engine's `rect`): x, y from the pivot.
     static Rect LocalRect(const GameObject& obj) { return Compute(obj).localRect; }
     static bool RectangleContainsScreenPoint(const GameObject& obj, Vector2 screen);

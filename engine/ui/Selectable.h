@@ -91,7 +91,8 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    // Canvas groups change without telling; the state is checked again each frame.
+    // Canvas groups change without telling; the state is checked again each frame. A subclass
+    // that replaces LateUpdate calls this one.
     void LateUpdate() override;
 
 protected:
