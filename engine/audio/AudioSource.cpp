@@ -1,0 +1,118 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioOutput.h"
+
+namespace engine {
+
+void AudioSource::SetVolume(float v) {
+    volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+void AudioSource::SetPitch(float p) {
+    pitch_ = std::isfinite(p) ? std::clamp(p, 0.0f, 3.0f) : 1.0f;
+}
+
+void AudioSource::Play() {
+    // A disabled source plays nothing, as on the device.
+    if (!clip || !isActiveAndEnabled()) return;
+    main_ = {clip, 0, 1, loop};
+    playing_ = true;
+    paused_ = false;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+    main_ = {};
+    oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+    if (playing_) paused_ = true;
+}
+void AudioSource::UnPause() {
+    paused_ = false;
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+    if (!oneShot || !isActiveAndEnabled()) return;
+    oneShots_.push_back({std::move(oneShot), 0, std::max(0.0f, volumeScale), false});
+}
+
+bool AudioSource::isPlaying() const {
+    return (playing_ && !paused_) || !oneShots_.empty();
+}
+
+float AudioSource::time() const {
+    if (!playing_ || !main_.clip) return 0;
+    return static_cast<float>(main_.position / main_.clip->frequency());
+}
+
+void AudioSource::SetTime(float seconds) {
+    if (!playing_ || !main_.clip || !std::isfinite(seconds)) return;
+    main_.position = std::clamp(static_cast<double>(seconds) * main_.clip->frequency(), 0.0,
+                                static_cast<double>(main_.clip->samples()));
+}
+
+float AudioSource::Gain() const {
+    return mute ? 0.0f : volume_ * (outputAudioMixerGroup ? outputAudioMixerGroup->level() : 1.0f);
+}
+
+bool AudioSource::MixVoice(Voice& v, float* out, size_t frames, int channels, int rate,
+                           float gain) {
+    const AudioClip& c = *v.clip;
+    const double length = c.samples();
+    if (length <= 0) return false;
+    const double step = static_cast<double>(c.frequency()) / rate * pitch_;
+    for (size_t i = 0; i < frames; ++i) {
+        if (v.position >= length - 1e-6) {
+            if (!v.loop) return false;
+            v.position = std::fmod(v.position, length);
+        }
+        for (int ch = 0; ch < channels; ++ch) {
+            int src = c.channels() == 1 ? 0 : std::min(ch, c.channels() - 1);
+            out[i * channels + ch] += gain * c.SampleAt(v.position, src);
+        }
+        v.position += step;
+    }
+    if (v.position >= length - 1e-6) {
+        if (!v.loop) return false;
+        v.position = std::fmod(v.position, length);
+    }
+    return true;
+}
+
+void AudioSource::Mix(float* out, size_t frames, int channels, int rate) {
+    float gain = Gain();
+    if (playing_ && !paused_ && main_.clip) {
+        main_.loop = loop;
+        if (!MixVoice(main_, out, frames, channels, rate, gain)) {
+            playing_ = false;
+            main_ = {};
+        }
+    }
+    for (size_t i = 0; i < oneShots_.size();) {
+        if (MixVoice(oneShots_[i], out, frames, channels, rate, gain * oneShots_[i].gain))
+            ++i;
+        else
+            oneShots_.erase(oneShots_.begin() + static_cast<long>(i));
+    }
+}
+
+void AudioSource::OnEnable() {
+    Audio::Register(this);
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    Audio::Unregister(this);
+}
+
+void AudioSource::OnDestroy() {
+    Audio::Unregister(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/gfx/Camera.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/gfx/Transform.h"
+#include "engine/io/Device.h"
+
+namespace engine {
+
+Camera* Camera::main() {
+    for (Camera* c : allCameras())
+        if (c->gameObject()->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    for (Camera* c : FindObjectsOfType<Camera>())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+int Camera::pixelWidth() const {
+    return std::max(1, Screen::width());
+}
+int Camera::pixelHeight() const {
+    return std::max(1, Screen::height());
+}
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / pixelHeight();
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
+    float unitsPerPixel = 2 * orthographicSize / pixelHeight();
+    return {pos.x + (s.x - pixelWidth() * 0.5f) * unitsPerPixel,
+            pos.y + (s.y - pixelHeight() * 0.5f) * unitsPerPixel, pos.z + s.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
+    float pixelsPerUnit = pixelHeight() / (2 * orthographicSize);
+    return {(w.x - pos.x) * pixelsPerUnit + pixelWidth() * 0.5f,
+            (w.y - pos.y) * pixelsPerUnit + pixelHeight() * 0.5f, w.z - pos.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+    return ScreenToWorldPoint({v.x * pixelWidth(), v.y * pixelHeight(), v.z});
+}
+
+namespace {
+std::vector<ImageEffect*> EffectsOf(const GameObject* obj) {
+    std::vector<ImageEffect*> out;
+    if (!obj) return out;
+    for (auto& c : obj->components())
+        if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && c->alive() && c->enabled())
+            out.push_back(e);
+    return out;
+}
+}  // namespace
+
+bool Camera::hasImageEffects() const {
+    return !EffectsOf(gameObject()).empty();
+}
+
+void Camera::RenderImageEffects(Texture2D& source, Texture2D& destination) {
+    auto effects = EffectsOf(gameObject());
+    if (effects.empty()) {
+        Graphics::Blit(source, destination);
+        return;
+    }
+    // Each effect reads the previous one's output.
+    Texture2D* src = &source;
+    Texture2D temp[2] = {Texture2D(source.width(), source.height()),
+                         Texture2D(source.width(), source.height())};
+    for (size_t i = 0; i < effects.size(); ++i) {
+        Texture2D* dst = i + 1 == effects.size() ? &destination : &temp[i % 2];
+        effects[i]->OnRenderImage(*src, *dst);
+        src = dst;
+    }
+}
+
+void Graphics::Blit(const Texture2D& source, Texture2D& destination, const Material* material) {
+    if (source.destroyed() || destination.destroyed()) return;
+    if (destination.width() != source.width() || destination.height() != source.height())
+        destination.Reinitialize(source.width(), source.height());
+    const Shader* shader = material ? material->shader : nullptr;
+    const int w = destination.width(), h = destination.height();
+    if (!shader || (!shader->hasProgram() && material->color() == Color::white())) {
+        if (destination.format() == source.format()) {
+            destination.rawData() = source.GetRawTextureData();
+        } else {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) destination.SetPixel32(x, y, source.GetPixel32(x, y));
+        }
+        destination.Apply();
+        return;
+    }
+    ShadeInput in;
+    in.tint = material->color();
+    in.material = material;
+    in.texture = &source;
+    in.targetSize = {static_cast<float>(w), static_cast<float>(h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            in.pixel = {static_cast<float>(x), static_cast<float>(y)};
+            in.uv = {(x + 0.5f) / w, (y + 0.5f) / h};
+            in.texel = source.GetPixel(x, y);
+            destination.SetPixel(x, y, shader->Shade(in));
+        }
+    destination.Apply();
+}
+
+}  // namespace engine
