@@ -1,0 +1,3 @@
+#include "input/ActiveController.h"
+
+void ActiveController::LoadMappingData(bool loadDefault) {}
