@@ -53,7 +53,17 @@ function(vh_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300)
+  if(A_EXTRA_LABELS)
+    # The discovery script splits list-valued properties, so the full label list is set on
+    # the discovered tests by a file ctest includes after the discovered tests.
+    set(NAME ${name})
+    set(TESTS_FILE "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
+    set(LABELS "${A_LABEL};${A_EXTRA_LABELS}")
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/TestLabels.cmake.in
+      ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  endif()
 endfunction()
 
 # vh_bench(NAME DEPS ...): a Google Benchmark program from the listed sources.
