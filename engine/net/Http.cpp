@@ -1,6 +1,9 @@
 #include "engine/net/Http.h"
 
 #include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -122,6 +125,27 @@ using Clock = std::chrono::steady_clock;
 
 std::once_flag g_curlInit;
 
+// Extra trust per host.
+using CertList = std::vector<std::shared_ptr<X509>>;
+std::mutex g_trustMutex;
+std::unordered_map<std::string, std::shared_ptr<const CertList>> g_trust;
+
+std::shared_ptr<const CertList> TrustFor(const std::string& url) {
+    auto o = ParseOrigin(url);
+    if (!o || o->scheme != "https") return nullptr;
+    std::lock_guard lock(g_trustMutex);
+    auto it = g_trust.find(o->host);
+    return it == g_trust.end() ? nullptr : it->second;
+}
+
+CURLcode AddTrust(CURL*, void* sslCtx, void* user) {
+    auto* certs = static_cast<const CertList*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    if (!store) return CURLE_SSL_CERTPROBLEM;
+    for (auto& c : *certs) X509_STORE_add_cert(store, c.get());  // a duplicate is harmless
+    return CURLE_OK;
+}
+
 bool IsRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -151,6 +175,7 @@ struct Transfer {
     std::string formBody;
     HttpResponse response;
     bool overCap = false;
+    std::shared_ptr<const CertList> extraTrust;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -414,6 +439,15 @@ private:
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, rq.localFile ? "file" : "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        if ((t->extraTrust = TrustFor(rq.url))) {
+            // A store of its own (not libcurl's shared cached one), on a connection nobody else
+            // reuses, so the extra trust stays with this host and this request.
+            curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+            curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddTrust);
+            curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, const_cast<CertList*>(t->extraTrust.get()));
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        }
 
         if (!rq.localFile) {
             if (t->keepHeaders) {
@@ -618,6 +652,30 @@ void Http::SetDefaultTimeout(double seconds) {
 double Http::defaultTimeout() const {
     return core_->defaultTimeout_;
 }
+bool Http::AddTrustedCertificate(const std::string& host, const std::string& pem) {
+    detail::CertList added;
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return false;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+        added.emplace_back(cert, &X509_free);
+    BIO_free(bio);
+    if (added.empty()) return false;
+    std::string key = host;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::lock_guard lock(detail::g_trustMutex);
+    auto merged = std::make_shared<detail::CertList>();
+    if (auto it = detail::g_trust.find(key); it != detail::g_trust.end()) *merged = *it->second;
+    merged->insert(merged->end(), added.begin(), added.end());
+    detail::g_trust[key] = std::move(merged);
+    return true;
+}
+
+void Http::ClearTrustedCertificates() {
+    std::lock_guard lock(detail::g_trustMutex);
+    detail::g_trust.clear();
+}
+
 void Http::SetMaxResponseBytes(size_t bytes) {
     core_->maxBytes_ = bytes > 0 ? bytes : kDefaultMaxResponseBytes;
 }

@@ -140,6 +140,13 @@ public:
     double defaultTimeout() const;
     void SetMaxResponseBytes(size_t bytes);
 
+    // Extra certificate authorities (PEM, one or more certificates) for https requests to
+    // exactly `host`: added to the system's trusted certificates for those requests, never in
+    // place of them, and not to other hosts. Connections made so are not reused. False when
+    // the text holds no certificate. Any thread.
+    static bool AddTrustedCertificate(const std::string& host, const std::string& pem);
+    static void ClearTrustedCertificates();
+
     static constexpr double kDefaultTimeoutSeconds = 30;
     static constexpr size_t kDefaultMaxResponseBytes = 64u << 20;
 

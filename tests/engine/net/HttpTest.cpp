@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <optional>
@@ -18,6 +19,7 @@
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/backend/RecordingServer.h"
+#include "tests/support/backend/TestCertificate.h"
 
 using namespace engine;
 using namespace engine::net;
@@ -260,6 +262,38 @@ TEST_F(HttpTest, HttpsOnlyRequestsRefusePlainHttpUnlessTestsAllowLoopback) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST_F(HttpTest, AnExtraCertificateIsTrustedForItsHostOnly) {
+    auto cert = vh::test::TestCertificate::SelfSigned();
+    RecordingServer server([](RecordedRequest&) { return Reply::Json("{}"); }, cert.certPem,
+                           cert.keyPem);
+    ASSERT_TRUE(server.running());
+    Http http(world());
+    auto request = HttpRequest::Get(server.url("/secure"));
+    request.httpsOnly = true;
+
+    auto untrusted = Fetch(http, request);
+    ASSERT_TRUE(untrusted);
+    EXPECT_TRUE(untrusted->transportFailed()) << "a private authority is not trusted by default";
+
+    EXPECT_FALSE(Http::AddTrustedCertificate("127.0.0.1", "not a certificate"));
+    ASSERT_TRUE(Http::AddTrustedCertificate("localhost", cert.certPem));
+    auto otherHost = Fetch(http, request);
+    ASSERT_TRUE(otherHost);
+    EXPECT_TRUE(otherHost->transportFailed()) << "trust for another host name does not apply";
+
+    ASSERT_TRUE(Http::AddTrustedCertificate("127.0.0.1", cert.certPem));
+    auto trusted = Fetch(http, request);
+    ASSERT_TRUE(trusted);
+    EXPECT_EQ(trusted->status, 200) << trusted->errorText();
+
+    // Added, not replacing: and gone for good once cleared, also for a connection made before.
+    Http::ClearTrustedCertificates();
+    auto cleared = Fetch(http, request);
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->transportFailed());
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 TEST_F(HttpTest, ReadsLocalFilesOnlyWhenAskedTo) {
     auto file = Files::Data("Settings/a file%#.txt");
     ASSERT_TRUE(Files::WriteAtomic(file, std::string("local\0bytes", 11)));
@@ -301,10 +335,15 @@ TEST_F(HttpTest, TimeOutIsReportedAsAFailure) {
 }
 
 TEST_F(HttpTest, NoCallbackAfterTheOwnerIsDestroyedOrTheRequestCancelled) {
-    RecordingServer server([](RecordedRequest&) {
-        Reply r = Reply::Json("{}");
-        r.delaySeconds = 0.3;
-        return r;
+    // Replies wait for the test's word, so none can arrive before the cancellations.
+    std::atomic<bool> release{false};
+    std::atomic<int> arrived{0};
+    RecordingServer server([&](RecordedRequest&) {
+        ++arrived;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Reply::Json("{}");
     });
     Http http(world());
     auto* go = world().CreateObject("owner");
@@ -317,14 +356,18 @@ TEST_F(HttpTest, NoCallbackAfterTheOwnerIsDestroyedOrTheRequestCancelled) {
     std::optional<HttpHandle> handle = http.SendScoped(HttpRequest::Get(server.url("/scoped")),
                                                        [&](const HttpResponse&) { ++calls; });
     EXPECT_TRUE(handle->pending());
-    ASSERT_TRUE(server.WaitForRequests(3, 5));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (arrived < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(arrived, 3);
 
     world().Destroy(go);
     http.Cancel(cancelled);
     handle.reset();
     Step(2);  // destruction happens at the end of the first
     EXPECT_EQ(http.pendingCount(), 0u);
-    StepFor(world(), 0.6);
+    release = true;
+    StepFor(world(), 0.3);
     EXPECT_EQ(calls, 0);
 
     // A request that ends normally is not disturbed by its handle going afterwards.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "engine/core/World.h"
@@ -27,6 +30,11 @@ inline void StepFor(engine::World& world, double seconds) {
         world.Step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+inline std::string ReadSmallFile(const char* path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace vh::test

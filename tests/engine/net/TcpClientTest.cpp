@@ -173,6 +173,37 @@ TEST_F(TcpClientTest, RefusedConnectionFails) {
     EXPECT_EQ(client.state(), TcpClient::State::Closed);
 }
 
+TEST_F(TcpClientTest, ConnectTimesOutWhenNothingAnswers) {
+    if (auto abort = vh::test::ReadSmallFile("/proc/sys/net/ipv4/tcp_abort_on_overflow");
+        abort.rfind("1", 0) == 0)
+        GTEST_SKIP() << "this kernel refuses instead of ignoring handshakes to a full queue";
+    // A listener whose accept queue is full: further handshakes get no answer.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    Seen seen;
+    TcpClient client(seen.Handlers());
+    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(addr.sin_port), 0.3));
+    ASSERT_TRUE(StepUntil(
+        world(), [&] { return seen.Read([&] { return seen.failed + seen.connected; }) > 0; }));
+    EXPECT_EQ(seen.Read([&] { return seen.error; }), "connection timed out");
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
 TEST_F(TcpClientTest, IoThreadDeliveryAndSilentClose) {
     EchoServer server;
     Seen seen;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -137,7 +138,9 @@ Reply Reply::Redirect(int status, std::string location) {
 
 struct RecordingServer::Impl {
     Handler handler;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server* server = nullptr;
+    bool tls = false;
     int port = 0;
     std::thread thread;
     std::atomic<bool> running{false};
@@ -220,8 +223,33 @@ struct RecordingServer::Impl {
 };
 
 RecordingServer::RecordingServer(Handler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->owned = std::make_unique<httplib::Server>();
+    Start(std::move(handler));
+}
+
+RecordingServer::RecordingServer(Handler handler, const std::string& certPem,
+                                 const std::string& keyPem)
+    : impl_(std::make_unique<Impl>()) {
+    BIO* cb = BIO_new_mem_buf(certPem.data(), static_cast<int>(certPem.size()));
+    BIO* kb = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+    X509* cert = cb ? PEM_read_bio_X509(cb, nullptr, nullptr, nullptr) : nullptr;
+    EVP_PKEY* key = kb ? PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr) : nullptr;
+    if (cert && key) impl_->owned = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(cb);
+    BIO_free(kb);
+    if (!impl_->owned)
+        impl_->owned = std::make_unique<httplib::Server>();  // not TLS: will not bind
+    impl_->tls = cert && key;
+    Start(std::move(handler));
+}
+
+void RecordingServer::Start(Handler handler) {
     impl_->handler = std::move(handler);
-    auto& s = impl_->server;
+    impl_->server = impl_->owned.get();
+    if (!impl_->server->is_valid()) return;
+    auto& s = *impl_->server;
     Impl* self = impl_.get();
     s.Get(".*", [self](const httplib::Request& q, httplib::Response& r) {
         self->Process(q, r, nullptr);
@@ -238,7 +266,7 @@ RecordingServer::RecordingServer(Handler handler) : impl_(std::make_unique<Impl>
     if (impl_->port <= 0) return;
     impl_->running = true;
     impl_->thread = std::thread([self] {
-        self->server.listen_after_bind();
+        self->server->listen_after_bind();
         self->listenEnded = true;
     });
 }
@@ -252,7 +280,8 @@ int RecordingServer::port() const {
 }
 
 std::string RecordingServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port) + std::string(path);
+    return (impl_->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port) +
+           std::string(path);
 }
 
 bool RecordingServer::running() const {
@@ -267,9 +296,9 @@ void RecordingServer::Stop() {
     impl_->changed.notify_all();
     if (impl_->thread.joinable()) {
         // stop() does nothing until the loop runs.
-        while (!impl_->server.is_running() && !impl_->listenEnded)
+        while (!impl_->server->is_running() && !impl_->listenEnded)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        impl_->server.stop();
+        impl_->server->stop();
         impl_->thread.join();
     }
     impl_->running = false;
@@ -313,3 +342,9 @@ int RecordingServer::ClosedPort() {
 }
 
 }  // namespace vh::test
+
+// The server library is a prebuilt shared object that ThreadSanitizer cannot see into: the
+// synchronisation inside it looks like races. Our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libcpp-httplib.so\n";
+}

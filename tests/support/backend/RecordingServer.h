@@ -74,12 +74,14 @@ public:
     using Handler = std::function<Reply(RecordedRequest&)>;
 
     explicit RecordingServer(Handler handler);
+    // Over TLS with this certificate and key (PEM); url() then starts with "https://".
+    RecordingServer(Handler handler, const std::string& certPem, const std::string& keyPem);
     ~RecordingServer();
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (or https) followed by `path`.
     std::string url(std::string_view path = "") const;
     bool running() const;
     void Stop();
@@ -96,6 +98,7 @@ public:
     struct Impl;
 
 private:
+    void Start(Handler handler);
     std::unique_ptr<Impl> impl_;
 };
 
