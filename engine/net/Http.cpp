@@ -124,6 +124,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::once_flag g_curlInit;
+constexpr double kLongestTimeoutSeconds = 24 * 3600;  // keeps the deadline arithmetic in range
 
 // Extra trust per host.
 using CertList = std::vector<std::shared_ptr<X509>>;
@@ -242,7 +243,8 @@ public:
         Command c;
         c.kind = Command::Add;
         c.id = id;
-        c.timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : defaultTimeout_;
+        c.timeout = std::min(request.timeoutSeconds > 0 ? request.timeoutSeconds : defaultTimeout_,
+                             kLongestTimeoutSeconds);
         c.cap = request.maxResponseBytes > 0 ? request.maxResponseBytes : maxBytes_;
         c.request = std::move(request);
         Push(std::move(c));
