@@ -1,0 +1,65 @@
+// The local backend as a program for the desktop build: prints its base URL on the first
+// line and serves on 127.0.0.1 until it gets SIGINT or SIGTERM.
+//   fake_backend_server [--game-key KEY] [--config FILE] [--controller-mapping FILE]
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "tests/support/backend/FakeBackend.h"
+
+namespace {
+std::optional<std::string> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    // Blocked before any server thread starts, so only sigwait below sees them.
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    vh::test::FakeBackend backend;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--game-key" && value) {
+            backend.SetGameKey(value);
+        } else if ((arg == "--config" || arg == "--controller-mapping") && value) {
+            auto text = ReadFile(value);
+            if (!text) {
+                std::fprintf(stderr, "fake_backend_server: cannot read %s\n", value);
+                return 2;
+            }
+            if (arg == "--config")
+                backend.SetConfigText(*text);
+            else
+                backend.SetControllerMappingText(*text);
+        } else {
+            std::fprintf(stderr,
+                         "usage: fake_backend_server [--game-key KEY] [--config FILE] "
+                         "[--controller-mapping FILE]\n");
+            return 2;
+        }
+        ++i;
+    }
+    if (!backend.running()) {
+        std::fprintf(stderr, "fake_backend_server: could not listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::printf("%s\n", backend.baseUrl().c_str());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stop, &sig);
+    backend.Stop();
+    return 0;
+}
