@@ -30,19 +30,41 @@ Core& Core::Get() {
 }
 
 Core::Core() : lan_(*this) {
+    snap_.assign(kStateSize, 0);
+    back_.assign(kFrameSize, 0);
+    mainBack_.assign(kFrameSize, 0);
+    ring_.assign(kRingFrames * kSamplesPerFrame, 0);
     std::lock_guard lk(mu_);
     ResetLocked();
-    ring_.assign(kRingFrames * kSamplesPerFrame, 0);
 }
 
 void Core::ResetLocked() {
     rom_.clear();
     layout_.reset();
     state_.assign(kStateSize, 0);
-    back_.assign(kFrameSize, 0);
-    rewind_.Setup(0);
+    ++gen_;
+    {
+        std::lock_guard hl(histMu_);
+        rewind_.Setup(0);
+    }
     std::lock_guard fl(frameMu_);
     front_.assign(kFrameSize, 0);
+}
+
+void Core::ReplacedLocked() {
+    ++gen_;
+    {
+        std::lock_guard hl(histMu_);
+        rewind_.Clear();
+        if (rewind_.enabled() && layout_) rewind_.Push(state_.data());
+    }
+    PublishLocked();
+}
+
+void Core::PublishLocked() {
+    RenderFrame(state_.data(), mainBack_.data());
+    std::lock_guard fl(frameMu_);
+    front_.swap(mainBack_);
 }
 
 void Core::Init() {
@@ -88,9 +110,7 @@ bool Core::StartGame(const uint8_t* data, int size) {
         rom_.assign(data, data + size);
         layout_ = layout;
         ResetMachine(state_.data(), rom_.data(), *layout_);
-        rewind_.Clear();
-        if (rewind_.enabled()) rewind_.Push(state_.data());
-        PublishLocked();
+        ReplacedLocked();
     }
     {
         std::lock_guard lk(paceMu_);
@@ -110,20 +130,32 @@ bool Core::TryStep(Clock::time_point deadline) {
     if (paused_) return false;
     if (lan_.multiplayer()) {
         return lan_.Step(Masked(pad1_), deadline, [this](uint16_t p1, uint16_t p2) {
-            std::lock_guard lk(mu_);
-            if (layout_) StepLocked(p1, p2);
+            std::lock_guard sl(stepMu_);
+            StepOnce(p1, p2);
         });
     }
-    std::lock_guard lk(mu_);
-    if (!layout_) return false;
-    StepLocked(Masked(pad1_), Masked(pad2_));
-    return true;
+    std::lock_guard sl(stepMu_);
+    return StepOnce(Masked(pad1_), Masked(pad2_));
 }
 
-void Core::StepLocked(uint16_t pad1, uint16_t pad2) {
-    StepMachine(state_.data(), rom_.data(), *layout_, pad1, pad2, pcm_);
-    if (rewind_.enabled()) rewind_.Push(state_.data());
-    PublishLocked();
+bool Core::StepOnce(uint16_t pad1, uint16_t pad2) {
+    uint64_t gen;
+    {
+        std::lock_guard lk(mu_);
+        if (!layout_) return false;
+        StepMachine(state_.data(), rom_.data(), *layout_, pad1, pad2, pcm_);
+        std::memcpy(snap_.data(), state_.data(), kStateSize);
+        gen = gen_;
+    }
+    RenderFrame(snap_.data(), back_.data());
+    {
+        std::lock_guard fl(frameMu_);
+        if (gen_ == gen) front_.swap(back_);
+    }
+    {
+        std::lock_guard hl(histMu_);
+        if (gen_ == gen && rewind_.enabled()) rewind_.Push(snap_.data());
+    }
     if (sound_ && context_ && !background_) {
         std::lock_guard al(audioMu_);
         for (int i = 0; i < kSamplesPerFrame; ++i) {
@@ -134,12 +166,7 @@ void Core::StepLocked(uint16_t pad1, uint16_t pad2) {
                 ringHead_ = (ringHead_ + 1) % ring_.size();  // nobody pulls: drop the oldest
         }
     }
-}
-
-void Core::PublishLocked() {
-    RenderFrame(state_.data(), back_.data());
-    std::lock_guard fl(frameMu_);
-    front_.swap(back_);
+    return true;
 }
 
 void Core::Update() {
@@ -209,9 +236,7 @@ void Core::SetState(const uint8_t* in) {
     if (!in) return;
     std::lock_guard lk(mu_);
     std::memcpy(state_.data(), in, kStateSize);
-    rewind_.Clear();
-    if (rewind_.enabled()) rewind_.Push(state_.data());
-    PublishLocked();
+    ReplacedLocked();
 }
 
 bool Core::SaveState(const char* path) {
@@ -244,9 +269,7 @@ bool Core::LoadState(const char* path, int crc) {
     std::lock_guard lk(mu_);
     if (!layout_ || layout_->id != id) return false;
     std::memcpy(state_.data(), decoded->data(), kStateSize);
-    rewind_.Clear();
-    if (rewind_.enabled()) rewind_.Push(state_.data());
-    PublishLocked();
+    ReplacedLocked();
     return true;
 }
 
@@ -364,7 +387,7 @@ int Core::ReadAudio(int16_t* out, int frames) {
 
 bool Core::RewindFrame(uint8_t* out, int width, int height) {
     if (!out || width != kWidth || height != kHeight) return false;
-    std::lock_guard lk(mu_);
+    std::lock_guard hl(histMu_);
     if (!rewind_.PlaybackNext()) return false;
     RenderFrame(rewind_.cursor(), out);
     return true;
@@ -373,7 +396,11 @@ bool Core::RewindFrame(uint8_t* out, int width, int height) {
 void Core::RewindSettle() {
     {
         std::lock_guard lk(mu_);
-        if (!rewind_.Settle(state_.data())) return;
+        {
+            std::lock_guard hl(histMu_);
+            if (!rewind_.Settle(state_.data())) return;
+        }
+        ++gen_;
         PublishLocked();
     }
     std::lock_guard pl(paceMu_);
@@ -382,17 +409,18 @@ void Core::RewindSettle() {
 
 void Core::SetupRewind(int seconds) {
     std::lock_guard lk(mu_);
+    std::lock_guard hl(histMu_);
     rewind_.Setup(seconds);
     if (rewind_.enabled() && layout_) rewind_.Push(state_.data());
 }
 
 int64_t Core::RewindBytes() {
-    std::lock_guard lk(mu_);
+    std::lock_guard hl(histMu_);
     return static_cast<int64_t>(rewind_.memoryBytes());
 }
 
 int Core::RewindFrames() {
-    std::lock_guard lk(mu_);
+    std::lock_guard hl(histMu_);
     return rewind_.frames();
 }
 
@@ -437,8 +465,7 @@ void Core::LanSnapshot(uint8_t* state) {
 void Core::LanApply(const uint8_t* state) {
     std::lock_guard lk(mu_);
     std::memcpy(state_.data(), state, kStateSize);
-    rewind_.Clear();
-    PublishLocked();
+    ReplacedLocked();
 }
 
 }  // namespace morvath

@@ -3,10 +3,15 @@
 // The one machine of the process behind the C entry points: ROM, state, pads, pacing, frame
 // buffers, sound ring, files, rewind history, dialog callbacks and the local-network side.
 //
-// Locks: mu_ guards the machine (ROM, state, history); frameMu_ only the finished frame, so a
-// frame copy never waits for a step; audioMu_ the sound ring; regMu_ the dialog callbacks.
-// Order: the network's lock, then mu_, then frameMu_ or audioMu_. No lock is held while a
-// dispatcher runs.
+// Locks, kept short so that the main thread's calls never wait long for a step:
+//   stepMu_  one step at a time; the stepping thread's snapshot, picture and sound buffers
+//   mu_      the machine: ROM, state (held only to run the frame and take a snapshot)
+//   histMu_  the rewind history (a step records into it after leaving mu_)
+//   frameMu_ the finished picture, so a frame copy waits for nothing but a buffer swap
+//   audioMu_ the sound ring; regMu_ the dialog callbacks
+// Order: the network's lock, stepMu_, mu_, then histMu_, frameMu_ or audioMu_. No lock is held
+// while a dispatcher runs. gen_ changes whenever the state is replaced from outside a step, so
+// that a step in flight does not publish or record a picture of the state it replaced.
 
 #include <atomic>
 #include <chrono>
@@ -88,18 +93,26 @@ private:
     Core();
     void ResetLocked();
     bool TryStep(Clock::time_point deadline);
-    void StepLocked(uint16_t pad1, uint16_t pad2);
-    void PublishLocked();
+    bool StepOnce(uint16_t pad1, uint16_t pad2);  // under stepMu_
+    void ReplacedLocked();                        // under mu_: the state was set from outside
+    void PublishLocked();                         // under mu_: show the picture of state_
     uint16_t Masked(uint16_t pad) const;
+
+    std::mutex stepMu_;
+    std::vector<uint8_t> snap_;  // the state a step reached
+    std::vector<uint8_t> back_;  // the picture a step draws
+    int16_t pcm_[kSamplesPerFrame] = {};
 
     std::mutex mu_;
     std::vector<uint8_t> rom_;
     std::optional<RomLayout> layout_;
     std::vector<uint8_t> state_;
-    std::vector<uint8_t> back_;  // frame being drawn (under mu_)
-    RewindHistory rewind_;
+    std::vector<uint8_t> mainBack_;  // picture drawn when the state is set from outside
     std::string bramPath_;
-    int16_t pcm_[kSamplesPerFrame] = {};
+    std::atomic<uint64_t> gen_{0};
+
+    std::mutex histMu_;
+    RewindHistory rewind_;
 
     std::mutex frameMu_;
     std::vector<uint8_t> front_;  // last finished frame

@@ -64,12 +64,17 @@ TEST_F(MorvathThreads, UnregisteredAndForgottenCallbacksAreNotCalled) {
 TEST_F(MorvathThreads, MainThreadCallsAreSafeWhileTheEmulationThreadSteps) {
     m->SetupGameReWindStateMorvath(2);
     m->EnableSoundMorvath(1);
+    // The emulation thread steps in each of its ways until the main thread has done its rounds.
     std::atomic<bool> done{false};
     std::thread emulation([&] {
-        for (int i = 0; i < 40; ++i) m->UpdateMorvath();
-        for (int i = 0; i < 40; ++i) m->UpdateInMicroMorvath(4000);
-        for (int i = 0; i < 40; ++i) m->UpdateSinglePlayMorvath();
-        done = true;
+        for (int i = 0; !done; ++i) {
+            if (i % 3 == 0)
+                m->UpdateMorvath();
+            else if (i % 3 == 1)
+                m->UpdateInMicroMorvath(4000);
+            else
+                m->UpdateSinglePlayMorvath();
+        }
     });
     std::thread audio([&] {
         std::vector<int16_t> pcm(512);
@@ -81,7 +86,7 @@ TEST_F(MorvathThreads, MainThreadCallsAreSafeWhileTheEmulationThreadSteps) {
     const auto save = (dir.path() / "live.sav").string();
     int round = 0, saved = 0;
     std::vector<uint8_t> frame(MORVATH_FRAME_SIZE), state(MORVATH_STATE_SIZE);
-    while (!done) {
+    while (round < 90) {
         ++round;
         m->GetFrameBufferMorvath(frame.data(), MORVATH_WIDTH, MORVATH_HEIGHT);
         Pad p1{}, p2{};
@@ -99,9 +104,10 @@ TEST_F(MorvathThreads, MainThreadCallsAreSafeWhileTheEmulationThreadSteps) {
         if (round % 29 == 0 && saved) m->LoadGameMorvath(save.c_str(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    done = true;
     emulation.join();
     audio.join();
-    EXPECT_GT(saved, 0);
+    EXPECT_EQ(saved, 8);
     EXPECT_GT(m->FrameCount(), 0u);
     EXPECT_EQ(m->LoadGameMorvath(save.c_str(), 0), 1);
 }
