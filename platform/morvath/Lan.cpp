@@ -42,9 +42,15 @@ constexpr auto kConnectTimeout = std::chrono::seconds(3);
 constexpr auto kStartGrace = std::chrono::seconds(1);
 constexpr int kPollMs = 20;
 
-void NoDelay(int fd) {
-    int one = 1;
+// Pads go out one small message a frame; a peer that vanishes without closing the connection
+// is noticed by the keepalive within about ten seconds, and the dialogs then follow.
+void TuneSocket(int fd) {
+    int one = 1, idle = 4, interval = 2, count = 3;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
 std::string CleanTitle(const uint8_t* p) {
@@ -314,7 +320,7 @@ void Lan::Loop() {
 bool Lan::StartConnectLocked() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    NoDelay(fd);
+    TuneSocket(fd);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(targetHost_);
@@ -360,7 +366,7 @@ void Lan::AcceptLocked() {
         close(c);
         return;
     }
-    NoDelay(c);
+    TuneSocket(c);
     fd_ = c;
     conn_ = Conn::Handshaking;
     connSince_ = Clock::now();
