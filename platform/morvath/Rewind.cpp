@@ -1,0 +1,112 @@
+#include "platform/morvath/Rewind.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/morvath/Machine.h"
+
+namespace morvath {
+
+namespace {
+// Bookkeeping of one stored delta beyond its bytes (vector header, allocator, deque slot).
+constexpr size_t kEntryOverhead = sizeof(std::vector<uint8_t>) + 16;
+}  // namespace
+
+void RewindHistory::Setup(int seconds) {
+    Clear();
+    capacity_ = seconds <= 0 ? 0 : std::min(seconds, kMaxSeconds) * 60;
+    if (capacity_ == 0) {
+        // Off: give the buffers back.
+        std::vector<uint8_t>().swap(head_);
+        std::vector<uint8_t>().swap(cursor_);
+        std::vector<uint8_t>().swap(scratch_);
+        std::vector<uint8_t>().swap(packed_);
+    }
+}
+
+void RewindHistory::Clear() {
+    hasHead_ = false;
+    deltas_.clear();
+    deltaBytes_ = 0;
+    playing_ = false;
+}
+
+void RewindHistory::Push(const uint8_t* state) {
+    if (capacity_ <= 0) return;
+    playing_ = false;
+    if (!hasHead_) {
+        head_.assign(state, state + kStateSize);
+        hasHead_ = true;
+        return;
+    }
+    scratch_.resize(kStateSize);
+    for (size_t i = 0; i < kStateSize; ++i) scratch_[i] = head_[i] ^ state[i];
+    packed_.resize(static_cast<size_t>(LZ4_compressBound(kStateSize)));
+    const int n = LZ4_compress_default(
+        reinterpret_cast<const char*>(scratch_.data()), reinterpret_cast<char*>(packed_.data()),
+        static_cast<int>(kStateSize), static_cast<int>(packed_.size()));
+    if (n <= 0) {
+        // Cannot happen with a bound-sized buffer; start over rather than keep a broken chain.
+        Clear();
+        head_.assign(state, state + kStateSize);
+        hasHead_ = true;
+        return;
+    }
+    deltas_.emplace_back(packed_.begin(), packed_.begin() + n);
+    deltaBytes_ += static_cast<size_t>(n) + kEntryOverhead;
+    std::memcpy(head_.data(), state, kStateSize);
+    Trim();
+}
+
+void RewindHistory::Trim() {
+    while (!deltas_.empty() &&
+           (static_cast<int>(deltas_.size()) + 1 > capacity_ || deltaBytes_ > kByteBudget)) {
+        deltaBytes_ -= deltas_.front().size() + kEntryOverhead;
+        deltas_.pop_front();
+    }
+}
+
+bool RewindHistory::PlaybackNext() {
+    if (!hasHead_) return false;
+    if (!playing_) {
+        playing_ = true;
+        cursor_ = head_;
+        pos_ = deltas_.size();
+        return true;
+    }
+    if (pos_ == 0) return false;
+    const auto& d = deltas_[pos_ - 1];
+    scratch_.resize(kStateSize);
+    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(d.data()),
+                                      reinterpret_cast<char*>(scratch_.data()),
+                                      static_cast<int>(d.size()), static_cast<int>(kStateSize));
+    if (n != static_cast<int>(kStateSize)) {
+        pos_ = 0;
+        return false;
+    }
+    for (size_t i = 0; i < kStateSize; ++i) cursor_[i] ^= scratch_[i];
+    --pos_;
+    return true;
+}
+
+bool RewindHistory::Settle(uint8_t* stateOut) {
+    if (!playing_) return false;
+    playing_ = false;
+    while (deltas_.size() > pos_) {
+        deltaBytes_ -= deltas_.back().size() + kEntryOverhead;
+        deltas_.pop_back();
+    }
+    head_ = cursor_;
+    std::memcpy(stateOut, cursor_.data(), kStateSize);
+    return true;
+}
+
+size_t RewindHistory::memoryBytes() const {
+    size_t bytes = deltaBytes_ + head_.capacity() + cursor_.capacity() + scratch_.capacity() +
+                   packed_.capacity();
+    return bytes;
+}
+
+}  // namespace morvath
