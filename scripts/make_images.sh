@@ -5,7 +5,7 @@
 # touch layout reads them, so keep the names below in step with them.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
+here="$(cd "$(dirname "$0")/../resources/Textures" && pwd)"
 ctl="$here/Controllers"
 covers="$(cd "$here/.." && pwd)/Cover"
 IM=/usr/bin/convert  # /usr/local/bin/convert may be a stand-in
