@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+
+class DialogSelectGameVersion;
+
+// One language row of the ROM-version dialog; its press selects the row in the dialog.
+class LanguageButton : public engine::Component {
+public:
+    int index = 0;
+    std::string languageCode;
+    std::string languageName;
+    engine::Ref<engine::GameObject> tick;
+    engine::Ref<DialogSelectGameVersion> dialogGameVersion;
+
+    void OnButtonPressed();
+};

@@ -1,0 +1,39 @@
+#include "frontend/DialogSettings.h"
+
+#include <algorithm>
+
+#include "engine/io/Prefs.h"
+#include "framework/GameConfigs.h"
+#include "framework/MyLocalizationManager.h"
+
+void DialogSettings::Preconfigure(
+    BaseGameScene* scene, std::shared_ptr<engine::AudioClip> audioClip, const std::string&,
+    const std::optional<std::vector<EnumCollection::SettingsType>>& settingsTypeActiveList) {
+    curGameScene = engine::Ref<BaseGameScene>(scene);
+    curAudioClip = std::move(audioClip);
+    if (!mGroupButton) return;
+    for (int k = 0; k < mGroupButton->childCount(); ++k) {
+        const auto type = static_cast<EnumCollection::SettingsType>(k);
+        const bool listed =
+            !settingsTypeActiveList ||
+            std::find(settingsTypeActiveList->begin(), settingsTypeActiveList->end(), type) !=
+                settingsTypeActiveList->end();
+        mGroupButton->GetChild(k)->SetActive(listed);
+    }
+    if (auto* cloud =
+            mGroupButton->GetChild(static_cast<int>(EnumCollection::SettingsType::CloudSave)))
+        cloud->SetActive(false);
+}
+
+void DialogSettings::_Refresh() {
+    using L = MyLocalizationManager;
+    // The signed-in cloud-save state comes with the account layer; until then it reads off.
+    if (txtCloudSave) txtCloudSave->text = L::LoadKey("_SETTINGS_CLOUD_OFF");
+    if (txtMusic)
+        txtMusic->text = L::LoadKey(SoundOn() ? "_SETTINGS_MUSIC_ON" : "_SETTINGS_MUSIC_OFF");
+    if (txtNotification)
+        txtNotification->text =
+            L::LoadKey(engine::Prefs::GetInt(GameConfigs::KEY_ENABLE_NOTIFICATION, 1) == 1
+                           ? "_SETTINGS_NOTIFICATION_ON"
+                           : "_SETTINGS_NOTIFICATION_OFF");
+}

@@ -1,0 +1,13 @@
+#include "frontend/MainMenuScene.h"
+
+#include "framework/GameManager.h"
+#include "frontend/ChooseGameScene.h"
+#include "frontend/RegionStart.h"
+
+void MainMenuScene::OnEnable() {
+    if (auto* gm = GameManager::instance()) gm->SetMainMenuScene(this);
+}
+
+void MainMenuScene::Update() {
+    UpdateForcedUpdateDialog(*this);
+}

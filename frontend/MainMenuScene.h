@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "framework/BaseGameScene.h"
+
+class RegionStart;
+
+// The main menu's scene component. It registers with GameManager when enabled, shows the
+// forced-update dialog while a new version is flagged, and quits on the back key while that
+// dialog is open. Its start region starts play.
+class MainMenuScene : public BaseGameScene {
+public:
+    engine::Ref<RegionStart> _regionStart;
+
+    RegionStart* regionStart() const { return _regionStart.get(); }
+
+    void OnEnable() override;
+    void Update() override;
+};
