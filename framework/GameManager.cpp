@@ -1,5 +1,7 @@
 #include "framework/GameManager.h"
 
+#include "framework/InputWiring.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -37,7 +39,9 @@ std::string LoadKey(const std::string& key) {
 
 void GameManager::Awake() {
     CorvaneMonoSingleton<GameManager>::Awake();
-    if (_instance.get() == this) engine::DontDestroyOnLoad(gameObject()->root());
+    if (_instance.get() != this) return;
+    engine::DontDestroyOnLoad(gameObject()->root());
+    WireInputHooks();
 }
 
 void GameManager::OnEnable() {
