@@ -270,7 +270,7 @@ HttpRequest CorvaneSDK::ApiPost(const std::string& path, std::vector<FormField> 
                    methodOverride);
 }
 
-engine::Until CorvaneSDK::Fetch(Exchange& x, HttpRequest request) {
+void CorvaneSDK::Send(Exchange& x, HttpRequest request) {
     x.done = false;
     if (!http_) {
         x.response.error = "no network client";
@@ -281,13 +281,13 @@ engine::Until CorvaneSDK::Fetch(Exchange& x, HttpRequest request) {
             x.done = true;
         });
     }
-    return engine::Until([&x] { return x.done; });
 }
 
 engine::Routine CorvaneSDK::EnvelopeIE(HttpRequest request, int32_t transportCode, bool only200,
                                        EnvelopeReader onSuccess, OnFailed failed) {
     Exchange x;
-    co_await Fetch(x, std::move(request));
+    Send(x, std::move(request));
+    co_await AwaitDone{&x.done};
     replies::Envelope envelope;
     if (auto f = ReadReply(x.response, transportCode, only200, envelope)) {
         if (failed) failed(f->code, f->message);
@@ -311,7 +311,8 @@ void CorvaneSDK::GetServerTime(OnSucceed<bool> cb) {
 engine::Routine CorvaneSDK::GetServerTimeIE(OnSucceed<bool> cb) {
     std::vector<FormField> form{FormField{std::string("T"), std::string("PD")}};
     Exchange x;
-    co_await Fetch(x, ApiPost("common/time", std::move(form), kNoHeaders));
+    Send(x, ApiPost("common/time", std::move(form), kNoHeaders));
+    co_await AwaitDone{&x.done};
     DateTime now = NowUtc();
     curlocaltime = now;
     curservertime = now;

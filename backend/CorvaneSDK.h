@@ -238,8 +238,8 @@ private:
     engine::net::HttpRequest ApiPost(const std::string& path,
                                      std::vector<engine::net::FormField> form, unsigned headers,
                                      const char* methodOverride = nullptr) const;
-    // Sends the request for `x`; the returned wait ends when its reply is in.
-    engine::Until Fetch(Exchange& x, engine::net::HttpRequest request);
+    // Sends the request for `x`; `x.done` is set when its reply is in.
+    void Send(Exchange& x, engine::net::HttpRequest request);
     std::string GameKey() const;
     std::string CurrentLanguage() const;
     bool CurrentCheat() const;

@@ -65,9 +65,9 @@ engine::Routine CorvaneSDK::UploadSave_NewIE(std::string localFilePath, std::str
                                              int64_t dateUpdate, std::string language, int32_t os,
                                              OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed) {
     Exchange x;
-    co_await Fetch(x,
-                   ApiGet("games/cloud/upload/header/cells/" + engine::net::EncodeComponent(cellID),
-                          kBothHeaders));
+    Send(x, ApiGet("games/cloud/upload/header/cells/" + engine::net::EncodeComponent(cellID),
+                   kBothHeaders));
+    co_await AwaitDone{&x.done};
     replies::Envelope envelope;
     if (auto f = ReadReply(x.response, ERR_EXCEPTION, false, envelope)) {
         if (onFailed) onFailed(f->code, f->message);
@@ -145,7 +145,8 @@ engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::
     request.httpsOnly = true;
 
     Exchange x;
-    co_await Fetch(x, std::move(request));
+    Send(x, std::move(request));
+    co_await AwaitDone{&x.done};
     if (auto f = TransportFailure(x.response, ERR_EXCEPTION)) {
         if (onFailed) onFailed(f->code, f->message);
         co_return;

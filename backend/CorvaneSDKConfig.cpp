@@ -26,7 +26,8 @@ engine::Routine CorvaneSDK::DownloadGameConfig() {
         Request(HttpRequest::Method::Get, BASE_CONFIG_URL + "config.txt", {}, kNoHeaders);
     request.maxResponseBytes = kMaxConfigBytes;
     Exchange x;
-    co_await Fetch(x, std::move(request));
+    Send(x, std::move(request));
+    co_await AwaitDone{&x.done};
     if (x.response.failed()) co_return;
     // A body that is not the configuration changes nothing, the earlier list included.
     auto list = replies::ReadRegionList(x.response.body);
@@ -62,7 +63,8 @@ engine::Routine CorvaneSDK::DownloadControllerMapping() {
     // Larger than the cap: a transport failure, and the stored file stays.
     request.maxResponseBytes = replies::kMaxControllerMappingBytes;
     Exchange x;
-    co_await Fetch(x, std::move(request));
+    Send(x, std::move(request));
+    co_await AwaitDone{&x.done};
     if (x.response.failed()) co_return;
     // Checked before it replaces anything: a bad file keeps the previous one (or, with none,
     // the packaged presets).

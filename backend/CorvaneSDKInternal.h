@@ -19,6 +19,21 @@ struct CorvaneSDK::Exchange {
     engine::net::HttpHandle handle;
 };
 
+// Waits until `*flag` holds. Trivially destructible on purpose: temporaries with destructors
+// inside a co_await expression are not handled reliably by GCC 12, so routines here build
+// their requests in plain statements and await only this.
+struct AwaitDone {
+    const bool* flag;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(engine::Routine::Handle h) const noexcept {
+        const bool* f = flag;
+        h.promise().wait = engine::Routine::WaitKind::Until;
+        h.promise().predicate = [f] { return *f; };
+        h.promise().waitFrame = engine::detail::FrameNow();
+    }
+    void await_resume() const noexcept {}
+};
+
 namespace corvane_detail {
 
 // The device's current UTC time, from the world's clock.

@@ -64,8 +64,8 @@ engine::Routine CorvaneSDK::AuthenticateIE(std::string url, std::vector<FormFiel
     };
 
     Exchange x;
-    co_await Fetch(x,
-                   Request(HttpRequest::Method::Post, std::move(url), std::move(form), kNoHeaders));
+    Send(x, Request(HttpRequest::Method::Post, std::move(url), std::move(form), kNoHeaders));
+    co_await AwaitDone{&x.done};
     if (!current()) co_return;
     replies::Envelope envelope;
     if (auto f = ReadReply(x.response, ERR_UNAUTHORIZE, false, envelope)) {
@@ -81,7 +81,7 @@ engine::Routine CorvaneSDK::AuthenticateIE(std::string url, std::vector<FormFiel
     // The expiry is judged on a fresh server clock.
     auto answered = std::make_shared<bool>(false);
     GetServerTime([answered](const bool&) { *answered = true; });
-    co_await engine::Until([answered] { return *answered; });
+    co_await AwaitDone{answered.get()};
     if (!current()) co_return;
 
     auto expiry = ParseBackendDate(tokens->expireDate);
@@ -186,10 +186,11 @@ engine::Routine CorvaneSDK::SendSubcriberMailIE(std::string mail, OnSucceedSubMa
                                                 OnFailedSubMail onFailed) {
     Exchange x;
     // The address is one path segment; the URL is never logged.
-    co_await Fetch(x, Request(HttpRequest::Method::Get,
-                              BASE_CLOUD_URL + "common/mailchimp/subscribed/" +
-                                  engine::net::EncodeComponent(mail),
-                              {}, kGameHeader));
+    Send(x, Request(HttpRequest::Method::Get,
+                    BASE_CLOUD_URL + "common/mailchimp/subscribed/" +
+                        engine::net::EncodeComponent(mail),
+                    {}, kGameHeader));
+    co_await AwaitDone{&x.done};
     replies::Envelope envelope;
     if (auto f = ReadReply(x.response, ERR_EXCEPTION, false, envelope)) {
         if (onFailed) onFailed(std::to_string(f->code), f->message);
