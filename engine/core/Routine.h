@@ -15,7 +15,10 @@ namespace engine {
 //   co_await RealSeconds(s);       after s seconds of real time
 //   co_await Until(pred);          in the first frame where pred() holds
 //   co_await OtherRoutine();       run another routine to its end, then continue
-// Waits resume after the frame's updates. A routine ends when its component's object is
+// Waits resume after the frame's updates. With GCC 12 a lambda built inside the co_await
+// operand must capture only by reference or `this`: by-value captures are destroyed twice
+// (scripts/check_coroutine_lambdas.py, run by ctest, flags them). Build such a lambda in a
+// statement of its own and pass it in. A routine ends when its component's object is
 // deactivated or destroyed, when it is stopped, or when it returns; an exception inside it is
 // logged and ends it.
 class Routine {
