@@ -56,15 +56,18 @@ void FillRect(Target& t, const IRect& boxIn, Color c) {
         }
         return;
     }
-    uint32_t ia = 255 - a, pr = r * a, pg = g * a, pb = b * a, pa = 255 * a;
+    // 16-bit lanes: premultiplied colour + destination x (255 - a) stays below 65536.
+    const uint16_t ia = static_cast<uint16_t>(255 - a);
+    const uint16_t pre[4] = {static_cast<uint16_t>(r * a), static_cast<uint16_t>(g * a),
+                             static_cast<uint16_t>(b * a), static_cast<uint16_t>(255 * a)};
+    const int n = (box.x1 - box.x0) * 4;
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* d = t.at(box.x0, y);
-        for (int x = box.x0; x < box.x1; ++x, d += 4) {
-            d[0] = static_cast<uint8_t>(Div255(pr + d[0] * ia));
-            d[1] = static_cast<uint8_t>(Div255(pg + d[1] * ia));
-            d[2] = static_cast<uint8_t>(Div255(pb + d[2] * ia));
-            d[3] = static_cast<uint8_t>(Div255(pa + d[3] * ia));
-        }
+        for (int i = 0; i < n; i += 4)
+            for (int c = 0; c < 4; ++c) {
+                uint16_t v = static_cast<uint16_t>(pre[c] + d[i + c] * ia + 128);
+                d[i + c] = static_cast<uint8_t>((v + (v >> 8)) >> 8);
+            }
     }
 }
 
@@ -108,11 +111,20 @@ void PointRows(Target& t, const IRect& box, const std::vector<int>& col,
                const std::vector<const uint8_t*>& rows, const std::vector<uint32_t>& factors,
                const Tint& tint) {
     const int n = box.x1 - box.x0;
+    const uint8_t* prevSrc = nullptr;  // source row of the previous destination row, when
+    uint8_t* prevDst = nullptr;        // that row was stored without blending
     for (int y = box.y0; y < box.y1; ++y) {
         const uint8_t* src = rows[y - box.y0];
         const uint32_t f = factors[y - box.y0];
         uint8_t* d = t.at(box.x0, y);
         if (tint.white && f == 256) {
+            // An upscaled picture repeats rows: the same texels give the same pixels.
+            if (src == prevSrc) {
+                std::memcpy(d, prevDst, static_cast<size_t>(n) * 4);
+                continue;
+            }
+            bool stored = true;
+            uint8_t* row = d;
             for (int k = 0; k < n; ++k, d += 4) {
                 const uint8_t* s = src + col[k];
                 if (BPP == 3 || s[3] == 255) {
@@ -122,9 +134,13 @@ void PointRows(Target& t, const IRect& box, const std::vector<int>& col,
                     d[3] = 255;
                 } else {
                     BlendPixel(d, s[0], s[1], s[2], s[3]);
+                    stored = false;
                 }
             }
+            prevSrc = stored ? src : nullptr;
+            prevDst = row;
         } else {
+            prevSrc = nullptr;
             for (int k = 0; k < n; ++k, d += 4) {
                 const uint8_t* s = src + col[k];
                 Shade(d, s[0], s[1], s[2], BPP == 4 ? s[3] : 255, tint, f);
@@ -133,34 +149,64 @@ void PointRows(Target& t, const IRect& box, const std::vector<int>& col,
     }
 }
 
+// Horizontal pass of one texture row: RGBA per destination column.
+template <int BPP>
+void HorizontalPass(const uint8_t* src, const std::vector<int>& col0, const std::vector<int>& col1,
+                    const std::vector<uint32_t>& wx, uint8_t* out) {
+    const size_t n = col0.size();
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t* p0 = src + col0[k];
+        const uint8_t* p1 = src + col1[k];
+        const uint32_t fx = wx[k], ix = 256 - fx;
+        uint8_t* o = out + k * 4;
+        o[0] = static_cast<uint8_t>((p0[0] * ix + p1[0] * fx + 128) >> 8);
+        o[1] = static_cast<uint8_t>((p0[1] * ix + p1[1] * fx + 128) >> 8);
+        o[2] = static_cast<uint8_t>((p0[2] * ix + p1[2] * fx + 128) >> 8);
+        o[3] = BPP == 4 ? static_cast<uint8_t>((p0[3] * ix + p1[3] * fx + 128) >> 8) : 255;
+    }
+}
+
+// Bilinear sampling as two passes: each texture row is interpolated across once and kept
+// while destination rows still use it (an upscaled picture reuses it for several rows).
 template <int BPP>
 void BilinearRows(Target& t, const IRect& box, const std::vector<int>& col0,
                   const std::vector<int>& col1, const std::vector<uint32_t>& wx,
-                  const std::vector<const uint8_t*>& rows0,
-                  const std::vector<const uint8_t*>& rows1, const std::vector<uint32_t>& wy,
-                  const std::vector<uint32_t>& factors, const Tint& tint) {
+                  const std::vector<int>& rowIndex0, const std::vector<int>& rowIndex1,
+                  const std::vector<uint32_t>& wy, const std::vector<uint32_t>& factors,
+                  const Tint& tint, const uint8_t* data, size_t pitch) {
     const int n = box.x1 - box.x0;
+    std::vector<uint8_t> bufA(static_cast<size_t>(n) * 4), bufB(static_cast<size_t>(n) * 4);
+    std::vector<uint8_t> mixed(static_cast<size_t>(n) * 4);
+    uint8_t* rowA = bufA.data();
+    uint8_t* rowB = bufB.data();
+    int haveA = -1, haveB = -1;
+    auto fetch = [&](int index, uint8_t*& slot, int& have, uint8_t*& other, int& otherHave) {
+        if (have == index) return;
+        if (otherHave == index) {
+            std::swap(slot, other);
+            std::swap(have, otherHave);
+            return;
+        }
+        HorizontalPass<BPP>(data + static_cast<size_t>(index) * pitch, col0, col1, wx, slot);
+        have = index;
+    };
     for (int y = box.y0; y < box.y1; ++y) {
         const int j = y - box.y0;
-        const uint8_t* r0 = rows0[j];
-        const uint8_t* r1 = rows1[j];
-        const uint32_t fy = wy[j], iy = 256 - fy, f = factors[j];
+        fetch(rowIndex0[j], rowA, haveA, rowB, haveB);
+        fetch(rowIndex1[j], rowB, haveB, rowA, haveA);
+        const uint16_t fy = static_cast<uint16_t>(wy[j]), iy = static_cast<uint16_t>(256 - fy);
+        const uint32_t f = factors[j];
         uint8_t* d = t.at(box.x0, y);
-        for (int k = 0; k < n; ++k, d += 4) {
-            const uint8_t* p00 = r0 + col0[k];
-            const uint8_t* p10 = r0 + col1[k];
-            const uint8_t* p01 = r1 + col0[k];
-            const uint8_t* p11 = r1 + col1[k];
-            const uint32_t fx = wx[k], ix = 256 - fx;
-            uint32_t c[4];
-            for (int ch = 0; ch < BPP; ++ch) {
-                uint32_t top = p00[ch] * ix + p10[ch] * fx;
-                uint32_t bot = p01[ch] * ix + p11[ch] * fx;
-                c[ch] = (top * iy + bot * fy + 32768) >> 16;
-            }
-            if (BPP == 3) c[3] = 255;
-            Shade(d, c[0], c[1], c[2], c[3], tint, f);
-        }
+        const bool direct = BPP == 3 && tint.white && f == 256;
+        uint8_t* out = direct ? d : mixed.data();
+        const uint8_t* a = rowA;
+        const uint8_t* b = rowB;
+        // 16-bit lanes: the weights add up to 256, so a * iy + b * fy stays below 65536.
+        for (int i = 0; i < n * 4; ++i)
+            out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * iy + b[i] * fy + 128) >> 8);
+        if (direct) continue;  // opaque texels written as they are
+        const uint8_t* m = mixed.data();
+        for (int k = 0; k < n; ++k, d += 4, m += 4) Shade(d, m[0], m[1], m[2], m[3], tint, f);
     }
 }
 
@@ -223,18 +269,18 @@ void DrawTexturedRect(Target& t, const TexturedRect& q, const IRect& clip) {
         col0[k] = WrapIndex(x0, W, clampWrap) * bpp;
         col1[k] = WrapIndex(x0 + 1, W, clampWrap) * bpp;
     }
-    std::vector<const uint8_t*> rows0(m), rows1(m);
+    std::vector<int> rows0(m), rows1(m);
     for (int j = 0; j < m; ++j) {
         float fy = vs[j] * H - 0.5f;
         int y0 = FloorToInt(fy);
         wy[j] = static_cast<uint32_t>(std::lround((fy - y0) * 256));
-        rows0[j] = data + WrapIndex(y0, H, clampWrap) * pitch;
-        rows1[j] = data + WrapIndex(y0 + 1, H, clampWrap) * pitch;
+        rows0[j] = WrapIndex(y0, H, clampWrap);
+        rows1[j] = WrapIndex(y0 + 1, H, clampWrap);
     }
     if (bpp == 4)
-        BilinearRows<4>(t, box, col0, col1, wx, rows0, rows1, wy, factors, tint);
+        BilinearRows<4>(t, box, col0, col1, wx, rows0, rows1, wy, factors, tint, data, pitch);
     else
-        BilinearRows<3>(t, box, col0, col1, wx, rows0, rows1, wy, factors, tint);
+        BilinearRows<3>(t, box, col0, col1, wx, rows0, rows1, wy, factors, tint, data, pitch);
 }
 
 // ---------------------------------------------------------------- shaded quads
