@@ -183,8 +183,11 @@ struct DesktopHost::Impl {
             return;
         }
         UpdateScreenSize();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer, &info);
         Log::Info("desktop: window " + std::to_string(Screen::width()) + "x" +
-                  std::to_string(Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ")");
+                  std::to_string(Screen::height()) + " (" + SDL_GetCurrentVideoDriver() + ", " +
+                  (info.name ? info.name : "?") + " renderer)");
     }
 
     void CloseWindow() {

@@ -38,9 +38,13 @@ bool HaveXvfb() {
 }
 
 const char* kHeadlessEnv = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ";
-// SDL's own software renderer presents the window: exact pixels, no GL driver threads.
+// SDL's own software renderer presents the window straight through X11 (no GL driver and its
+// threads): the pixels are exact. The X11 and D-Bus libraries keep allocations until exit,
+// which the leak checker of sanitizer builds would report (and trips over), so those runs do
+// not check leaks.
 const char* kXvfb =
-    "xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ";
+    "xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+    "SDL_FRAMEBUFFER_ACCELERATION=0 ASAN_OPTIONS=detect_leaks=0 ";
 
 TEST(AppOptionsTest, ParsesTheRunOptionsAndRefusesWhatDoesNotFit) {
     struct Case {
