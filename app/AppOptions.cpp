@@ -95,10 +95,12 @@ std::string Usage() {
            ", when it exists)\n"
            "  --data DIR         keep preferences and saves in DIR\n"
            "  --headless         no window, even when a display exists\n"
-           "  --screenshot FILE  write frame N (default: the last) as PNG; headless without\n"
+           "  --screenshot FILE  write the last frame as PNG\n"
+           "  --at-frame N       write frame N instead (1 = the first); headless without\n"
            "                     --frames, the run ends at that frame\n"
-           "  --keys SPEC        scripted key presses: a key (by control name: rightArrow, a,\n"
-           "                     space, escape) held from frame FROM until TO, e.g.\n"
+           "  --keys SPEC        scripted key presses: a key by control name (rightArrow, a,\n"
+           "                     space, escape) pressed before frame FROM and released\n"
+           "                     before frame TO (KEY@N: held for frame N only), e.g.\n"
            "                     rightArrow@10-40,space@50\n";
 }
 

@@ -183,6 +183,10 @@ struct DesktopHost::Impl {
             return;
         }
         UpdateScreenSize();
+        float dpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 &&
+            dpi > 0)
+            Screen::SetDpi(dpi);
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdlRenderer, &info);
         Log::Info("desktop: window " + std::to_string(Screen::width()) + "x" +

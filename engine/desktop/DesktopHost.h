@@ -43,7 +43,8 @@ bool DisplayAvailable();
 // the mouse to the mouse device, its left button also as touch 0 on a touchscreen (so
 // Physics2D takes touches only: useMouse is switched off) and, with the other buttons and the
 // wheel, as pointer events to the current EventSystem; touch fingers to the touchscreen; game
-// controllers, added and removed as they are plugged in, as gamepads. Window size to
+// controllers, added and removed as they are plugged in, as gamepads. Window size (and the
+// display's dpi) to
 // engine::Screen, focus to World::SetApplicationFocus, minimising to SetApplicationPause, a
 // close request to world.RequestQuit(). Physics2D maps screen points through the main camera.
 //
