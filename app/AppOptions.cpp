@@ -4,41 +4,104 @@
 
 namespace app {
 
+namespace {
+bool ParseCount(const std::string& s, int64_t& n) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && n >= 0;
+}
+}  // namespace
+
+std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out) {
+    size_t start = 0;
+    while (start <= spec.size()) {
+        size_t end = spec.find(',', start);
+        if (end == std::string::npos) end = spec.size();
+        std::string item = spec.substr(start, end - start);
+        start = end + 1;
+        size_t at = item.find('@');
+        if (at == std::string::npos || at == 0)
+            return "--keys: '" + item + "' is not KEY@FRAME or KEY@FROM-TO";
+        ScriptedKey k;
+        k.key = engine::KeyFromControlName(item.substr(0, at));
+        if (k.key == engine::Key::None) return "--keys: unknown key '" + item.substr(0, at) + "'";
+        std::string range = item.substr(at + 1);
+        size_t dash = range.find('-');
+        if (!ParseCount(range.substr(0, dash), k.from) || k.from < 1)
+            return "--keys: '" + item + "' needs a frame of 1 or more";
+        k.to = k.from + 1;
+        if (dash != std::string::npos &&
+            (!ParseCount(range.substr(dash + 1), k.to) || k.to <= k.from))
+            return "--keys: '" + item + "' needs a range FROM-TO with TO after FROM";
+        out.push_back(k);
+        if (end == spec.size()) break;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
+        auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
         if (a == "-h" || a == "--help") {
             out.help = true;
         } else if (a == "--frames") {
-            auto v = value("--frames");
+            auto v = value();
             int64_t n = 0;
-            if (!v || std::from_chars(v->data(), v->data() + v->size(), n).ec != std::errc() || n < 0)
-                return "--frames needs a whole number of frames";
+            if (!v || !ParseCount(*v, n)) return "--frames needs a whole number of frames";
             out.frames = n;
         } else if (a == "--scene") {
-            auto v = value("--scene");
+            auto v = value();
             if (!v || v->empty()) return "--scene needs a scene name";
             out.scene = *v;
         } else if (a == "--data") {
-            auto v = value("--data");
+            auto v = value();
             if (!v || v->empty()) return "--data needs a folder";
             out.dataDir = *v;
+        } else if (a == "--screenshot") {
+            auto v = value();
+            if (!v || v->empty()) return "--screenshot needs a file name";
+            out.screenshot = *v;
+        } else if (a == "--at-frame") {
+            auto v = value();
+            int64_t n = 0;
+            if (!v || !ParseCount(*v, n) || n < 1)
+                return "--at-frame needs a frame number of 1 or more";
+            out.atFrame = n;
+        } else if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--keys") {
+            auto v = value();
+            if (!v || v->empty()) return "--keys needs KEY@FROM-TO[,...]";
+            if (auto err = ParseKeys(*v, out.keys)) return err;
         } else {
             return "unknown option: " + a;
         }
     }
+    if (out.atFrame >= 0 && out.screenshot.empty()) return "--at-frame needs --screenshot";
+    if (out.atFrame >= 0 && out.frames >= 0 && out.atFrame > out.frames)
+        return "--at-frame is after the last frame (--frames)";
     return std::nullopt;
 }
 
 std::string Usage() {
-    return "usage: app [--frames N] [--scene NAME] [--data DIR]\n"
-           "  --frames N     run N frames (60 a second), then exit\n"
-           "  --scene NAME   start in the named scene\n"
-           "  --data DIR     keep preferences and saves in DIR\n";
+    return "usage: app [--frames N] [--scene NAME] [--data DIR] [--headless]\n"
+           "           [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
+           "  --frames N         run N frames (60 a second), then exit\n"
+           "  --scene NAME       start in the named scene (default: " +
+           std::string(kStartScene) +
+           ", when it exists)\n"
+           "  --data DIR         keep preferences and saves in DIR\n"
+           "  --headless         no window, even when a display exists\n"
+           "  --screenshot FILE  write the last frame as PNG\n"
+           "  --at-frame N       write frame N instead (1 = the first); headless without\n"
+           "                     --frames, the run ends at that frame\n"
+           "  --keys SPEC        scripted key presses: a key by control name (rightArrow, a,\n"
+           "                     space, escape) pressed before frame FROM and released\n"
+           "                     before frame TO (KEY@N: held for frame N only), e.g.\n"
+           "                     rightArrow@10-40,space@50\n";
 }
 
 }  // namespace app

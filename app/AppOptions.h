@@ -5,17 +5,36 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Key.h"
+
 namespace app {
 
+// The scene the app opens when no --scene is given; when no builder is registered under it
+// the app starts with an empty world.
+inline constexpr const char* kStartScene = "Game";
+
+// A key held from frame `from` (pressed just before it runs) until just before frame `to`.
+struct ScriptedKey {
+    engine::Key key = engine::Key::None;
+    int64_t from = 1;
+    int64_t to = 2;
+};
+
 struct AppOptions {
-    int64_t frames = -1;       // run this many frames, then exit (< 0: until quit)
-    std::string scene;         // first scene; empty: the start-up path
-    std::string dataDir;       // data directory; empty: the default
+    int64_t frames = -1;     // run this many frames, then exit (< 0: until quit)
+    std::string scene;       // first scene; empty: kStartScene
+    std::string dataDir;     // data directory; empty: the default
+    std::string screenshot;  // PNG of a frame; empty: none
+    int64_t atFrame = -1;    // frame of the screenshot (1 = the first); < 0: the last
+    bool headless = false;   // no window even when a display exists
+    std::vector<ScriptedKey> keys;
     bool help = false;
 };
 
 // Parses the command line; an error text when it is not understood.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out);
+// "rightArrow@10-40,space@50": keys by control name, each held over a frame range.
+std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out);
 std::string Usage();
 
 }  // namespace app

@@ -105,6 +105,8 @@ void Graphics::Blit(const Texture2D& source, Texture2D& destination, const Mater
     in.material = material;
     in.texture = &source;
     in.targetSize = {static_cast<float>(w), static_cast<float>(h)};
+    in.uvPerPixel = {1.0f / w, 1.0f / h};
+    in.drawRect = {0, 0, static_cast<float>(w), static_cast<float>(h)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             in.pixel = {static_cast<float>(x), static_cast<float>(y)};

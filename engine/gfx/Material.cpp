@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/gfx/ScreenShaders.h"
 #include "engine/io/Resources.h"
 
 namespace engine {
@@ -42,6 +43,8 @@ Registry& ShaderRegistry() {
             float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
             return Color{l, l, l, c.a};
         });
+        for (const auto& [name, program] : ScreenShaders::Programs())
+            reg->Add(name)->SetProgram(program);
         return reg;
     }();
     return *r;

@@ -18,6 +18,8 @@ struct ShadeInput {
     Vector2 uv;                          // main texture coordinates
     Vector2 pixel;                       // destination pixel, lower-left origin
     Vector2 targetSize;                  // destination size in pixels
+    Vector2 uvPerPixel;                  // UV step between neighbouring destination pixels
+    Rect drawRect;                       // destination rectangle of what is drawn, in pixels
     const Material* material = nullptr;  // for the material's named properties
     const Texture2D* texture = nullptr;  // the main texture, when there is one
 };

@@ -1,0 +1,68 @@
+#include "app/AppMain.h"
+
+#include <cstdio>
+
+#include "app/AppOptions.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/desktop/DesktopHost.h"
+#include "engine/io/Files.h"
+#include "engine/io/Prefs.h"
+#include "scenes/AllScenes.h"
+
+namespace app {
+
+int Main(const std::vector<std::string>& args) {
+    AppOptions opts;
+    if (auto err = ParseOptions(args, opts)) {
+        std::fprintf(stderr, "app: %s\n%s", err->c_str(), Usage().c_str());
+        return 2;
+    }
+    if (opts.help) {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
+    if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
+
+    scenes::RegisterAll();
+    engine::World world;
+    engine::AttachPrefsAutosave(world);
+
+    if (!opts.scene.empty()) {
+        if (!world.LoadSceneNow(opts.scene)) {
+            std::fprintf(stderr, "app: no scene named '%s'\n", opts.scene.c_str());
+            return 2;
+        }
+    } else if (engine::Scenes::Has(kStartScene)) {
+        world.LoadSceneNow(kStartScene);
+    } else {
+        std::fprintf(stderr, "app: no scene named '%s' yet; starting with an empty world\n",
+                     kStartScene);
+    }
+
+    engine::desktop::HostOptions host;
+    host.mode =
+        opts.headless ? engine::desktop::HostMode::Headless : engine::desktop::HostMode::Auto;
+    host.frames = opts.frames;
+    host.screenshotPath = opts.screenshot;
+    host.screenshotFrame = opts.atFrame;
+    engine::desktop::DesktopHost desktop(world, host);
+    for (const ScriptedKey& k : opts.keys) {
+        desktop.ScheduleKey(k.from, k.key, true);
+        desktop.ScheduleKey(k.to, k.key, false);
+    }
+    std::printf("app: %s\n", desktop.windowed() ? ("window (" + desktop.videoDriver() + ")").c_str()
+                                                : "headless");
+    auto res = desktop.Run();
+    std::printf("app: ran %lld frames\n", static_cast<long long>(res.frames));
+    if (!opts.screenshot.empty()) {
+        if (!res.screenshotWritten) {
+            std::fprintf(stderr, "app: no screenshot: %s\n", res.screenshotError.c_str());
+            return 1;
+        }
+        std::printf("app: screenshot written to %s\n", opts.screenshot.c_str());
+    }
+    return 0;
+}
+
+}  // namespace app
