@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "framework/AudioController.h"
+#include "engine/input/UIInputModule.h"
 #include "framework/EventSystemV2.h"
 #include "framework/GameManager.h"
 #include "framework/SceneController.h"
@@ -88,6 +89,7 @@ engine::GameObject* BuildFrameworkManagers() {
 
     root->AddComponent<ControlNavigationHandler>();
     root->AddComponent<EventSystemV2>();
+    root->AddComponent<engine::UIInputModule>();
     return root;
 }
 
