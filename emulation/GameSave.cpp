@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "backend/AccountManager.h"
-#include "emulation/ISaveGameHost.h"
+#include "emulation/CorvaneManager.h"
 #include "emulation/SaveGameUtils.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -188,17 +188,14 @@ int64_t GameSave::GetLastCloudSaveTimeOfslot(int slot) {
 
 // ---- files
 
-ISaveGameHost* GameSave::FindSessionHost() {
-    auto* host = dynamic_cast<ISaveGameHost*>(mCorvaneManager.get());
-    if (host) return host;
-    host = engine::FindObjectOfType<ISaveGameHost>();
-    mCorvaneManager = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(host));
-    return host;
+CorvaneManager* GameSave::FindSessionHost() {
+    if (!mCorvaneManager) mCorvaneManager = engine::FindObjectOfType<CorvaneManager>();
+    return mCorvaneManager.get();
 }
 
 bool GameSave::Save(int slot, SaveStateCompleted callback) {
     const std::string path = GetSlotPath(slot);
-    ISaveGameHost* host = FindSessionHost();
+    CorvaneManager* host = FindSessionHost();
     if (!host) {
         CorvaneDebug::LogError(kLogTag, "no play session to save " + path);
         if (callback) callback(false);

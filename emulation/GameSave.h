@@ -8,10 +8,7 @@
 #include "emulation/SaveStateCompleted.h"
 #include "engine/core/Object.h"
 
-class ISaveGameHost;
-namespace engine {
-class Component;
-}
+class CorvaneManager;
 
 // The local store of save slots. Title g (GameConfigs::indexGame) owns slots 3g, 3g+1 and 3g+2;
 // slot -1 is the offline slot of the selected title. Slot files live under "Save/" (or
@@ -119,13 +116,13 @@ public:
 
 private:
     std::string SlotFileName(int slot) const;
-    ISaveGameHost* FindSessionHost();
+    CorvaneManager* FindSessionHost();
     static std::string Key(const char* prefix, int slot);
     int64_t StoredTimeOrFileTime(const char* prefix, int slot);
 
     std::string mRootPath;
     std::string mCurFilePath;
-    engine::Ref<engine::Component> mCorvaneManager;
+    engine::Ref<CorvaneManager> mCorvaneManager;
 
     static inline std::shared_ptr<GameSave> mInstance;
 };
