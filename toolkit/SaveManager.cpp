@@ -1,0 +1,5 @@
+#include "toolkit/SaveManager.h"
+
+void SaveManager::Awake() {
+    CorvaneMonoSingleton<SaveManager>::Awake();
+}
