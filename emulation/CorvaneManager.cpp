@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "emulation/GameSave.h"
+#include "emulation/PlayGameScene.h"
 #include "emulation/TolvoMarquel.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -244,6 +245,8 @@ void CorvaneManager::Start() {
         if (auto* rewind = dynamic_cast<IReWindFeature*>(emulator.get()))
             rewind->SetupGameReWind(GameConfigs::rewindDuration);
     emulator->UpdateSoundContext(true);
+    // The first picture is there at once, also when something pauses the session right away.
+    CopyFrame();
     if (auto* image = mainTexture.get()) image->texture = emulator->GetCurrentTexture();
     EventManager::TriggerEvent("ChangeFilter");
     if (IsInMultiplayerMode()) emulator->RegisterDelegate();
@@ -496,9 +499,13 @@ engine::Routine CorvaneManager::ShowFailure(Failure failure) {
     engine::Ref<CorvaneManager> self(this);
     TextAction onConfirm;
     if (failure == Failure::State) {
-        // The freshly started game goes on.
+        // The freshly started game goes on, with the touch controls back.
         onConfirm = [self](const std::string&) {
-            if (self) self->ResumeGame();
+            auto* gm = GameManager::instance();
+            if (auto* scene = gm ? dynamic_cast<PlayGameScene*>(gm->PlayGameScene()) : nullptr)
+                scene->ResumeGame("");
+            else if (self)
+                self->ResumeGame();
         };
     } else {
         onConfirm = [](const std::string&) {
