@@ -254,3 +254,31 @@ TEST_F(ServicesTest, TheServicesAreInitialisedForAServerAuthCode) {
     EXPECT_FALSE(platform().config().forceRefresh);
     EXPECT_EQ(platform().config().scopes.size(), 3u);
 }
+
+TEST_F(ServicesTest, TheOtherPlatformsButtonShowsItsNoticeWhenNoOutcomeCameInFiveSeconds) {
+    engine::Network::SetPingResponder([](const std::string&) -> std::optional<int> { return 20; });
+    auto* obj = world().Instantiate(scenes::AccountTemplates::GameCenterSignInButton(),
+                                    screen()->gameObject());
+    auto* button = obj->GetComponent<GameCenterSignIn>();
+    Step();
+    EXPECT_EQ(button->text->text, L::LoadKey("_SIGN_IN_APPLE_ID"));
+
+    platform().ScriptSignIn(Outcome::Failure);
+    ASSERT_TRUE(Press(button));
+    EXPECT_TRUE(button->IsCheckScheduled());
+    Run(4.8);
+    EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
+    Run(0.3);
+    ASSERT_TRUE(GameManager::dialogCheckingCallbackGameCenter);
+    EXPECT_EQ(TopTitle(), L::LoadKey("_SIGN_IN_APPLE_ID"));
+    EXPECT_EQ(TopContent(), L::LoadKey("_NOT_ENABLE_GAMECENTER_ON_DEVICE_SETTINGS"));
+
+    // An outcome cancels the check: a successful sign-in closes the notice and opens none.
+    platform().SetAuthenticated(true);
+    ASSERT_TRUE(Press(button));
+    ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
+    EXPECT_FALSE(button->IsCheckScheduled());
+    EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
+    Run(5.5);
+    EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
+}
