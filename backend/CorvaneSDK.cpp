@@ -243,6 +243,14 @@ bool CorvaneSDK::CurrentCheat() const {
     return cheatEnabledSource ? cheatEnabledSource() : false;
 }
 
+std::string CorvaneSDK::LabelLanguage(const std::string& given) const {
+    return labelUploadsWithArguments ? given : CurrentLanguage();
+}
+
+bool CorvaneSDK::LabelCheat(std::optional<bool> given) const {
+    return labelUploadsWithArguments && given ? *given : CurrentCheat();
+}
+
 // ---------------------------------------------------------------- requests
 
 HttpRequest CorvaneSDK::Request(HttpRequest::Method method, std::string url,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,9 @@ public:
     AdvertisingIdSource advertisingIdSource;
     // The running session's cheat flag (the save-slot store's `CheatEnabled`); none: false.
     std::function<bool()> cheatEnabledSource;
+    // Cells are labelled with the language and cheat flag the upload is given instead of the
+    // running session's (the account layer passes the uploaded slot's own).
+    bool labelUploadsWithArguments = false;
 
     CorvaneSDK();
     ~CorvaneSDK() override;
@@ -177,11 +181,13 @@ public:
                                const PresignedFields& amazonData, const std::string& cellID,
                                const std::string& checksum, int32_t hoursNumber, int64_t dateUpdate,
                                const std::string& language, int32_t os,
-                               OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                               OnSucceed<GameCellDTO> succeed, OnFailed failed,
+                               std::optional<bool> cheat = std::nullopt);
     void ProcessUploadSaveData_New(const std::string& cellID, const std::string& checksum,
                                    int32_t hoursNumber, int64_t dateUpdate,
                                    const std::string& language, int32_t os,
-                                   OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                                   OnSucceed<GameCellDTO> succeed, OnFailed failed,
+                                   std::optional<bool> cheat = std::nullopt);
     void DeleteSave_New(const std::string& cellID, OnSucceed<GameCellDTO> succeed, OnFailed failed);
     void SaveCloudSaveTimestamp();
     bool CheckCloudSaveInterval() { return true; }
@@ -243,6 +249,9 @@ private:
     std::string GameKey() const;
     std::string CurrentLanguage() const;
     bool CurrentCheat() const;
+    // The language and cheat flag a cell is labelled with (see labelUploadsWithArguments).
+    std::string LabelLanguage(const std::string& given) const;
+    bool LabelCheat(std::optional<bool> given) const;
     void StoreTokens(const TokenResult& tokens);
     std::string LoadStoredAccessToken();
     void StoreGameDataID(const std::string& id);
@@ -265,12 +274,14 @@ private:
     engine::Routine UploadSave_NewIE(std::string localFilePath, std::string cellID,
                                      std::string checksum, int32_t hoursNumber, int64_t dateUpdate,
                                      std::string language, int32_t os,
-                                     OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                                     OnSucceed<GameCellDTO> succeed, OnFailed failed,
+                                     std::optional<bool> cheat);
     engine::Routine ProcessUploadSave_NewIE(std::string actionUrl, std::string file,
                                             PresignedFields amazonData, std::string cellID,
                                             std::string checksum, int32_t hoursNumber,
                                             int64_t dateUpdate, std::string language, int32_t os,
-                                            OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                                            OnSucceed<GameCellDTO> succeed, OnFailed failed,
+                                            std::optional<bool> cheat);
     engine::Routine DownloadGameConfig();
     engine::Routine DownloadControllerMapping();
     // The older calls: multipart upload of a local file ("file", file name "save").

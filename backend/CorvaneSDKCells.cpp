@@ -57,13 +57,15 @@ void CorvaneSDK::UploadSave_New(const std::string& localFilePath, const std::str
         return;
     }
     StartCoroutine(UploadSave_NewIE(localFilePath, cellID, checksum, hoursNumber, dateUpdate,
-                                    language, os, std::move(onSucceed), std::move(onFailed)));
+                                    language, os, std::move(onSucceed), std::move(onFailed),
+                                    cheat));
 }
 
 engine::Routine CorvaneSDK::UploadSave_NewIE(std::string localFilePath, std::string cellID,
                                              std::string checksum, int32_t hoursNumber,
                                              int64_t dateUpdate, std::string language, int32_t os,
-                                             OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed) {
+                                             OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                             std::optional<bool> cheat) {
     Exchange x;
     Send(x, ApiGet("games/cloud/upload/header/cells/" + engine::net::EncodeComponent(cellID),
                    kBothHeaders));
@@ -80,7 +82,7 @@ engine::Routine CorvaneSDK::UploadSave_NewIE(std::string localFilePath, std::str
     }
     ProcessUploadSave_New(localFilePath, form->actionUrl, form->fields, cellID, checksum,
                           hoursNumber, dateUpdate, language, os, std::move(onSucceed),
-                          std::move(onFailed));
+                          std::move(onFailed), cheat);
 }
 
 void CorvaneSDK::ProcessCreateGameCell_New(const std::string& localFilePath,
@@ -90,8 +92,8 @@ void CorvaneSDK::ProcessCreateGameCell_New(const std::string& localFilePath,
                                            bool cheat, int32_t os, OnSucceed<GameCellDTO> onSucceed,
                                            OnFailed onFailed) {
     std::vector<FormField> form{{"platform", std::to_string(os)},
-                                {"lang", CurrentLanguage()},
-                                {"cheat", TrueFalse(CurrentCheat())},
+                                {"lang", LabelLanguage(language)},
+                                {"cheat", TrueFalse(LabelCheat(cheat))},
                                 {"category", std::to_string(GameConfigs::indexGame())}};
     StartEnvelope(
         ApiPost("games/cloud/cells", std::move(form), kBothHeaders), ERR_EXCEPTION, false,
@@ -112,7 +114,8 @@ void CorvaneSDK::ProcessUploadSave_New(const std::string& localFilePath,
                                        const PresignedFields& amazonData, const std::string& cellID,
                                        const std::string& checksum, int32_t hoursNumber,
                                        int64_t dateUpdate, const std::string& language, int32_t os,
-                                       OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed) {
+                                       OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                       std::optional<bool> cheat) {
     auto bytes = engine::Files::ReadAll(localFilePath);
     if (!bytes) {
         if (onFailed) onFailed(ERR_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND);
@@ -126,7 +129,7 @@ void CorvaneSDK::ProcessUploadSave_New(const std::string& localFilePath,
     }
     StartCoroutine(ProcessUploadSave_NewIE(
         actionUrl, std::string(bytes->begin(), bytes->end()), amazonData, cellID, checksum,
-        hoursNumber, dateUpdate, language, os, std::move(onSucceed), std::move(onFailed)));
+        hoursNumber, dateUpdate, language, os, std::move(onSucceed), std::move(onFailed), cheat));
 }
 
 engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::string file,
@@ -134,7 +137,7 @@ engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::
                                                     std::string checksum, int32_t hoursNumber,
                                                     int64_t dateUpdate, std::string language,
                                                     int32_t os, OnSucceed<GameCellDTO> onSucceed,
-                                                    OnFailed onFailed) {
+                                                    OnFailed onFailed, std::optional<bool> cheat) {
     std::vector<MultipartPart> parts;
     for (auto& [name, value] : amazonData) parts.push_back(MultipartPart::Text(name, value));
     parts.push_back(MultipartPart::Text("Content-Type", "text/plain"));
@@ -152,20 +155,21 @@ engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::
         co_return;
     }
     ProcessUploadSaveData_New(cellID, checksum, hoursNumber, dateUpdate, language, os,
-                              std::move(onSucceed), std::move(onFailed));
+                              std::move(onSucceed), std::move(onFailed), cheat);
 }
 
 void CorvaneSDK::ProcessUploadSaveData_New(const std::string& cellID, const std::string& checksum,
                                            int32_t hoursNumber, int64_t dateUpdate,
-                                           const std::string& /*language*/, int32_t os,
-                                           OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed) {
+                                           const std::string& language, int32_t os,
+                                           OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                           std::optional<bool> cheat) {
     std::vector<FormField> form{{"id", cellID},
                                 {"checksum", checksum},
                                 {"hoursNumber", std::to_string(hoursNumber)},
                                 {"updateDate", std::to_string(dateUpdate)},
                                 {"platform", std::to_string(os)},
-                                {"lang", CurrentLanguage()},
-                                {"cheat", TrueFalse(CurrentCheat())},
+                                {"lang", LabelLanguage(language)},
+                                {"cheat", TrueFalse(LabelCheat(cheat))},
                                 {"category", std::to_string(GameConfigs::indexGame())}};
     StartEnvelope(
         ApiPost(CellPath(cellID), std::move(form), kBothHeaders, "PUT"), ERR_EXCEPTION, false,

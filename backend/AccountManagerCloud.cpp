@@ -1,0 +1,558 @@
+// The cloud saves: the slot of a save, its upload, the offline save's upload, the sync of the
+// cloud's cells into the local slots, and the controller records' cloud copy.
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "backend/AccountManager.h"
+#include "backend/AccountManagerInternal.h"
+#include "backend/ControllerConfig.h"
+#include "backend/CorvaneSDK.h"
+#include "emulation/GameSave.h"
+#include "engine/core/Log.h"
+#include "engine/io/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Prefs.h"
+#include "framework/GameConfigs.h"
+#include "framework/MyTime.h"
+#include "framework/MyUtilities.h"
+#include "framework/NetworkManager.h"
+#include "services/AnalyticsManager.h"
+
+using Error = AccountManager::ESaveSyncingError;
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool SameChecksum(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A cell's "dd/MM/yyyy HH:mm:ss" (UTC) in Unix milliseconds.
+std::optional<int64_t> CellTimeMs(const std::string& text) {
+    auto dt = DateTime::ParseInvariant(text, DateTimeKind::Utc);
+    if (!dt) return std::nullopt;
+    return MyTime::ConvertDateTimeToUnixTime(*dt);
+}
+
+double RequestTimeout() {
+    auto* sdk = CorvaneSDK::instance();
+    return sdk ? sdk->requestTimeoutSeconds : engine::net::Http::kDefaultTimeoutSeconds;
+}
+
+}  // namespace
+
+std::shared_ptr<GameSave> AccountManager::GameSaveManager() {
+    if (!mGameSave) mGameSave = std::make_shared<GameSave>();
+    return mGameSave;
+}
+
+// ---- timers
+
+void AccountManager::UpdateCloudTimers(float dt) {
+    if (mPaused) return;
+    if (mTimerSyncTimeout) {
+        mTimerSyncTimeout->Update(dt);
+        if (mTimerSyncTimeout->IsDone()) {
+            mTimerSyncTimeout.reset();
+            // Nothing of this sync may land after its time-out.
+            CancelSync();
+            _SetSaveSyncingError(Error::TIMEOUT);
+        } else if (!IsSaveSyncing()) {
+            mTimerSyncTimeout.reset();
+            if (mSaveSyncingError == Error::FAILED)
+                _SetSaveSyncingError(Error::FAILED);
+            else
+                _SetSaveSyncingSuccess();
+        }
+    }
+    if (mTimerUploadSave) {
+        mTimerUploadSave->Update(dt);
+        if (mTimerUploadSave->IsDone()) {
+            mTimerUploadSave.reset();
+            auto store = GameSaveManager();
+            UploadJob job;
+            job.local = job.cloud = mSaveSlotIndex;
+            job.playTime = 0;
+            job.saveTime = store->GetSlotModifyTime(mSaveSlotIndex);
+            job.language = store->GetSlotLanguage(mSaveSlotIndex);
+            job.cheat = store->GetSlotCheatStatus(mSaveSlotIndex);
+            job.retriesLeft = retries;
+            StartUpload(std::move(job));
+        }
+    }
+}
+
+void AccountManager::OnApplicationPause(bool paused) {
+    mPaused = paused;
+    if (!paused) return;
+    if (mTimerSyncTimeout) mTimerSyncTimeout->SetTime(timeCountDown);
+    if (mTimerUploadSave) mTimerUploadSave->SetTime(timeCountDown);
+}
+
+// ---- saves and uploads
+
+void AccountManager::SaveGame(int slotIndex, BoolAction onSaveCompletedCallback) {
+    auto store = GameSaveManager();
+    slotIndex = store->ClampSlot(slotIndex);
+    const int first = kSlotsPerTitle * GameConfigs::indexGame();
+    for (int s = first; s < first + kSlotsPerTitle; ++s)
+        if (s < slotIndex && !store->IsExist(s)) {
+            slotIndex = s;
+            break;
+        }
+    if (NetworkManager::IsConnect())
+        store->Delete(-1);
+    else
+        slotIndex = -1;
+    mOnSaveCompleted = std::move(onSaveCompletedCallback);
+    mSaveSlotIndex = slotIndex;
+
+    engine::Ref<AccountManager> self(this);
+    auto done = [self](bool result) {
+        if (self) self->OnSaveCompleted(result);
+    };
+    if (saveStateSource)
+        saveStateSource(slotIndex, done);
+    else
+        store->Save(slotIndex, done);
+}
+
+void AccountManager::OnSaveCompleted(bool result) {
+    mTimerUploadSave.reset();
+    if (result) {
+        auto store = GameSaveManager();
+        const int s = mSaveSlotIndex;
+        store->SetSlotModifyTime(s, MyTime::CurrentUnixTime());
+        store->SetSlotLanguage(s, store->CurrentSaveLanguage());
+        store->SetSlotCheatStatus(s, store->CheatEnabled ? "true" : "false");
+        bool uploading = false;
+        if (s == -1) {
+            SetHasLocalSaveForReconnect(true);
+        } else if (IsAuthenticated() && mListCell) {
+            mTimerUploadSave = MyTimer(kUploadDelaySeconds);
+            uploading = true;
+        }
+        AnalyticsManager::CountSave();
+        if (uploading) return;  // the upload answers the caller
+    }
+    if (auto callback = std::exchange(mOnSaveCompleted, nullptr)) callback(result);
+}
+
+void AccountManager::UploadLocalSave(int slotIndex, BoolAction onUploadGameSaveCompletedCallback) {
+    mOnUploadLocalSaveCompleted = std::move(onUploadGameSaveCompletedCallback);
+    auto store = GameSaveManager();
+    UploadJob job;
+    job.local = -1;
+    job.cloud = slotIndex;
+    job.playTime = 0;
+    job.saveTime = store->GetSlotModifyTime(-1);
+    job.language = store->GetSlotLanguage(-1);
+    job.cheat = store->GetSlotCheatStatus(-1);
+    job.retriesLeft = retries;
+    StartUpload(std::move(job));
+}
+
+void AccountManager::StartUpload(UploadJob job) {
+    auto* sdk = CorvaneSDK::instance();
+    if (!sdk) {
+        FinishUpload(job, false);
+        return;
+    }
+    // The cell is labelled with the slot's own language and cheat flag.
+    sdk->labelUploadsWithArguments = true;
+    auto store = GameSaveManager();
+    const std::string file = store->GetSlotPath(job.local);
+    const std::string checksum = store->GetSlotChecksum(job.local);
+    const std::string cellId =
+        !job.cellId.empty() ? job.cellId
+                            : _GetCellID(job.local >= 0 ? job.local : job.cloud).value_or("");
+    engine::Ref<AccountManager> self(this);
+    sdk->UploadSave_New(
+        file, cellId, checksum, job.playTime, job.saveTime, job.language, job.cheat, _GetPlatform(),
+        [self, job](const GameCellDTO& record) {
+            if (self) self->OnUploadRecord(job, record);
+        },
+        [self, job](int32_t code, const std::string& message) {
+            if (!self) return;
+            engine::Log::Warning("[AccountManager] upload failed: " + std::to_string(code) + " " +
+                                 message);
+            self->FinishUpload(job, false);
+        });
+}
+
+void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
+    if (record.status == CorvaneSDK::NOT_UPLOADED) {
+        // A retry goes to the cell the first attempt created, not to yet another new one.
+        if (!record.gameCellId.empty()) job.cellId = record.gameCellId;
+        if (job.retriesLeft >= 1) {
+            --job.retriesLeft;
+            StartUpload(std::move(job));
+        } else {
+            FinishUpload(job, false);
+        }
+        return;
+    }
+    if (!mListCell) mListCell.emplace();
+    auto it = std::find_if(mListCell->begin(), mListCell->end(), [&](const GameCellDownloadDTO& c) {
+        return c.gameCellId == record.gameCellId;
+    });
+    if (it == mListCell->end()) it = mListCell->insert(mListCell->end(), GameCellDownloadDTO{});
+    it->gameCellId = record.gameCellId;
+    it->checksum = record.checksum;
+    it->dateUpdate = record.dateUpdate;
+    it->lang = record.lang;
+    it->cheat = record.cheat;
+    it->category = record.category.empty() ? "0" : record.category;
+
+    const int slot = job.target();
+    WriteSlotMetadataFrom(slot, record.dateUpdate, record.lang, record.cheat);
+    if (job.offline()) GameSaveManager()->Copy(-1, slot);
+    FinishUpload(job, true);
+}
+
+void AccountManager::FinishUpload(const UploadJob& job, bool ok) {
+    BoolAction& waiting = job.offline() ? mOnUploadLocalSaveCompleted : mOnSaveCompleted;
+    if (auto callback = std::exchange(waiting, nullptr)) callback(ok);
+}
+
+void AccountManager::WriteSlotMetadataFrom(int slot, const std::string& dateUpdate,
+                                           const std::string& lang, const std::string& cheat) {
+    auto store = GameSaveManager();
+    // A date that does not read leaves the save time to the file's own time.
+    if (auto ms = CellTimeMs(dateUpdate)) store->SetSlotModifyTime(slot, *ms);
+    store->SetSlotLanguage(slot, lang);
+    if (!cheat.empty()) store->SetSlotCheatStatus(slot, Lower(cheat));
+}
+
+// ---- cells
+
+std::vector<GameCellDownloadDTO> AccountManager::filterCell(int gameIndex) {
+    std::vector<GameCellDownloadDTO> out;
+    if (!mListCell) return out;
+    const std::string code = GameConfigs::GameCode;
+    const std::string number = std::to_string(gameIndex + 1);
+    const std::string index = std::to_string(gameIndex);
+    for (auto& c : *mListCell) {
+        if (c.category.empty()) {
+            c.category = "0";
+            out.push_back(c);
+            continue;
+        }
+        const bool byCode =
+            !code.empty() && StartsWith(c.category, code) && EndsWith(c.category, number);
+        if (byCode || c.category == index) out.push_back(c);
+    }
+    return out;
+}
+
+std::optional<std::string> AccountManager::_GetCellID(int index) {
+    auto cells = filterCell(GameConfigs::indexGame());
+    const size_t i =
+        static_cast<size_t>(((index % kSlotsPerTitle) + kSlotsPerTitle) % kSlotsPerTitle);
+    if (i < cells.size() && !cells[i].gameCellId.empty()) return cells[i].gameCellId;
+    return std::nullopt;
+}
+
+std::optional<GameCellDownloadDTO> AccountManager::_GetCell(int index) const {
+    if (!mListCell || index < 0 || static_cast<size_t>(index) >= mListCell->size())
+        return std::nullopt;
+    return (*mListCell)[static_cast<size_t>(index)];
+}
+
+int AccountManager::_GetPlatform() {
+    switch (engine::Application::platform()) {
+        case engine::RuntimePlatform::IPhonePlayer:
+            return static_cast<int>(PlatformOS::iOS);
+        case engine::RuntimePlatform::Android:
+            return static_cast<int>(PlatformOS::Android);
+        default:
+            return static_cast<int>(PlatformOS::PC);
+    }
+}
+
+void AccountManager::_DeleteFileSave(const std::optional<std::string>& cellID) {
+    auto* sdk = CorvaneSDK::instance();
+    if (!cellID || !sdk) return;
+    sdk->DeleteSave_New(
+        *cellID, [](const GameCellDTO&) { engine::Log::Info("[AccountManager] cell deleted"); },
+        [](int32_t code, const std::string& message) {
+            engine::Log::Warning("[AccountManager] cell not deleted: " + std::to_string(code) +
+                                 " " + message);
+        });
+}
+
+bool AccountManager::HasLocalSaveForReconnect() {
+    return engine::Prefs::GetInt(HAS_LOCAL_SAVE_FOR_RECONNECT, 0) == 1 &&
+           GameSaveManager()->IsExist(-1);
+}
+
+void AccountManager::SetHasLocalSaveForReconnect(bool value) {
+    engine::Prefs::SetInt(HAS_LOCAL_SAVE_FOR_RECONNECT, value ? 1 : 0);
+}
+
+// ---- sync
+
+bool AccountManager::IsSaveSyncing() const {
+    return cloud_->fetching || std::any_of(mIsDownloadingSaves.begin(), mIsDownloadingSaves.end(),
+                                           [](bool b) { return b; });
+}
+
+void AccountManager::SetIsSaveSyncing(bool value) {
+    if (!value) std::fill(mIsDownloadingSaves.begin(), mIsDownloadingSaves.end(), false);
+}
+
+void AccountManager::RegisterSaveSyncingCallback(SyncSucceeded onSuccess, SyncFailed onFail,
+                                                 float timeout) {
+    mOnSaveSyncingSuccessed = std::move(onSuccess);
+    mOnSaveSyncingFailed = std::move(onFail);
+    mTimerSyncTimeout = MyTimer(timeout);
+}
+
+void AccountManager::_SetSaveSyncingError(ESaveSyncingError error) {
+    mSaveSyncingError = error;
+    auto onFail = std::exchange(mOnSaveSyncingFailed, nullptr);
+    mOnSaveSyncingSuccessed = nullptr;
+    if (onFail) onFail(error);
+}
+
+void AccountManager::_SetSaveSyncingSuccess() {
+    mSaveSyncingError = Error::NONE;
+    auto onSuccess = std::exchange(mOnSaveSyncingSuccessed, nullptr);
+    mOnSaveSyncingFailed = nullptr;
+    if (onSuccess) onSuccess();
+}
+
+void AccountManager::CancelSync() {
+    ++cloud_->generation;
+    cloud_->downloads.clear();  // their handles cancel them
+    cloud_->fetching = false;
+    std::fill(mIsDownloadingSaves.begin(), mIsDownloadingSaves.end(), false);
+}
+
+void AccountManager::SyncSave(bool needCellSync) {
+    if (!mListCell) return;
+    CancelSync();
+    mSaveSyncingError = Error::NONE;
+    mIsNeedUpdateCellList = false;
+    cloud_->failed = false;
+    cloud_->matched.clear();
+    const uint64_t generation = cloud_->generation;
+    if (!needCellSync) {
+        StartDownloads(generation);
+        return;
+    }
+    // The list is fetched again before any slot is touched.
+    auto* sdk = CorvaneSDK::instance();
+    if (!sdk) {
+        mIsNeedUpdateCellList = true;
+        _SetSaveSyncingError(Error::FAILED);
+        return;
+    }
+    cloud_->fetching = true;
+    engine::Ref<AccountManager> self(this);
+    sdk->GetGameCellList_New(
+        [self, generation](const std::vector<GameCellDownloadDTO>& cells) {
+            if (!self || self->cloud_->generation != generation) return;
+            self->cloud_->fetching = false;
+            self->mListCell = cells;
+            self->StartDownloads(generation);
+        },
+        [self, generation](int32_t code, const std::string& message) {
+            if (!self || self->cloud_->generation != generation) return;
+            engine::Log::Warning("[AccountManager] cell list not fetched: " + std::to_string(code) +
+                                 " " + message);
+            self->cloud_->fetching = false;
+            self->mIsNeedUpdateCellList = true;
+            self->_SetSaveSyncingError(Error::FAILED);
+        });
+}
+
+void AccountManager::StartDownloads(uint64_t generation) {
+    auto store = GameSaveManager();
+    const int titles = GameConfigs::numberRomInBundle();
+    const size_t slots = static_cast<size_t>(kSlotsPerTitle * std::max(titles, 0));
+    if (mIsDownloadingSaves.size() < slots) mIsDownloadingSaves.resize(slots, false);
+    for (int r = 0; r < titles; ++r) {
+        auto cells = filterCell(r);
+        if (cells.size() > static_cast<size_t>(kSlotsPerTitle))
+            engine::Log::Warning("[AccountManager] title " + std::to_string(r) + " has " +
+                                 std::to_string(cells.size()) +
+                                 " cloud cells; those past the third have no slot");
+        const size_t n = std::min(cells.size(), static_cast<size_t>(kSlotsPerTitle));
+        for (size_t i = 0; i < n; ++i) {
+            const GameCellDownloadDTO& cell = cells[i];
+            const int slot = kSlotsPerTitle * r + static_cast<int>(i);
+            const std::string local = store->GetSlotChecksum(slot);
+            if (SameChecksum(local, cell.checksum)) {
+                if (!local.empty()) cloud_->matched.insert(slot);
+                continue;
+            }
+            // Nothing to bring in: the local file stays.
+            if (cell.url.empty()) continue;
+            if (!CorvaneSDK::IsAllowedServerUrl(cell.url) || !cloud_->http) {
+                engine::Log::Warning("[AccountManager] refused the download address of a cell");
+                cloud_->failed = true;
+                continue;
+            }
+            mIsDownloadingSaves[static_cast<size_t>(slot)] = true;
+            auto request = engine::net::HttpRequest::Get(cell.url);
+            request.Timeout(RequestTimeout());
+            request.httpsOnly = true;
+            cloud_->downloads[slot] = cloud_->http->SendScoped(
+                std::move(request),
+                [this, generation, slot, cell](const engine::net::HttpResponse& r) {
+                    OnDownloadDone(generation, slot, cell, !r.failed(), r.body);
+                });
+        }
+    }
+    if (cloud_->downloads.empty()) FinishSync();
+}
+
+bool AccountManager::InstallDownload(int slot, const GameCellDownloadDTO& cell,
+                                     const std::string& bytes) {
+    if (bytes.empty()) return false;
+    const std::string path = GameSaveManager()->GetSlotPath(slot);
+    const std::string temp = path + ".download";
+    bool ok = engine::Files::WriteAtomic(temp, bytes);
+    if (ok && !cell.checksum.empty()) {
+        auto md5 = MyClasses::MyUtilities::HashMD5Hex(temp);
+        ok = md5 && SameChecksum(*md5, cell.checksum);
+        if (!ok) engine::Log::Warning("[AccountManager] a downloaded save does not match its cell");
+    }
+    if (ok) ok = engine::Files::Move(temp, path);
+    if (!ok) engine::Files::Delete(temp);
+    return ok;
+}
+
+void AccountManager::OnDownloadDone(uint64_t generation, int slot, const GameCellDownloadDTO& cell,
+                                    bool ok, const std::string& bytes) {
+    if (generation != cloud_->generation) return;
+    cloud_->downloads.erase(slot);
+    if (static_cast<size_t>(slot) < mIsDownloadingSaves.size())
+        mIsDownloadingSaves[static_cast<size_t>(slot)] = false;
+    if (ok && InstallDownload(slot, cell, bytes)) {
+        cloud_->matched.insert(slot);
+    } else {
+        // The slot keeps its local file.
+        engine::Log::Warning("[AccountManager] the save of slot " + std::to_string(slot) +
+                             " could not be brought from the cloud");
+        cloud_->failed = true;
+    }
+    if (!cloud_->downloads.empty()) return;
+    FinishSync();
+}
+
+void AccountManager::MetadataPass() {
+    auto store = GameSaveManager();
+    for (int slot : cloud_->matched) {
+        if (!store->IsExist(slot)) continue;
+        auto cells = filterCell(slot / kSlotsPerTitle);
+        const size_t i = static_cast<size_t>(slot % kSlotsPerTitle);
+        if (i >= cells.size()) continue;
+        const GameCellDownloadDTO& cell = cells[i];
+        WriteSlotMetadataFrom(slot, cell.dateUpdate, cell.lang, cell.cheat);
+        store->SetSlotPlaytime(slot, 0);
+    }
+}
+
+void AccountManager::FinishSync() {
+    MetadataPass();
+    if (cloud_->failed) {
+        mTimerSyncTimeout.reset();
+        _SetSaveSyncingError(Error::FAILED);
+        return;
+    }
+    mSaveSyncingError = Error::NONE;
+    if (mOnSaveSyncingSuccessed) {
+        mTimerSyncTimeout.reset();
+        _SetSaveSyncingSuccess();
+    }
+}
+
+// ---- controller records' cloud copy
+
+void AccountManager::SaveControllerConfig() {
+    auto* sdk = CorvaneSDK::instance();
+    const std::string path = ControllerConfig::FILE_PATH();
+    if (!engine::Files::WriteAtomic(path, ControllerConfigManager()->SaveJSON().dump())) {
+        engine::Log::Warning("[AccountManager] controller records not written");
+        return;
+    }
+    if (!sdk) return;
+    sdk->UploadControllerConfig(
+        path, sdk->ControllerConfigID(),
+        [](const CloudControllerConfigUploadResult&) {
+            engine::Log::Info("[AccountManager] controller records uploaded");
+        },
+        [](int32_t code, const std::string& message) {
+            engine::Log::Warning("[AccountManager] controller records not uploaded: " +
+                                 std::to_string(code) + " " + message);
+        });
+}
+
+void AccountManager::LoadControllerConfig() {
+    auto* sdk = CorvaneSDK::instance();
+    if (!sdk) return;
+    if (mCloudControllerConfig && mCloudControllerConfig->gameDataId == sdk->GameDataID()) {
+        DownloadControllerConfig(mCloudControllerConfig->fileUrl);
+        return;
+    }
+    engine::Ref<AccountManager> self(this);
+    sdk->GetControllerCongifInfo(
+        sdk->ControllerConfigID(),
+        [self](const CloudControllerConfigResult& record) {
+            if (!self) return;
+            self->mCloudControllerConfig = record;
+            self->DownloadControllerConfig(record.fileUrl);
+        },
+        [self](int32_t code, const std::string& message) {
+            if (!self) return;
+            if (code == 147) {
+                self->SaveControllerConfig();
+                return;
+            }
+            engine::Log::Warning("[AccountManager] controller records not found: " +
+                                 std::to_string(code) + " " + message);
+        });
+}
+
+void AccountManager::DownloadControllerConfig(const std::string& url) {
+    if (url.empty() || !cloud_->http) return;
+    if (!CorvaneSDK::IsAllowedServerUrl(url)) {
+        engine::Log::Warning("[AccountManager] refused the controller records' address");
+        return;
+    }
+    auto request = engine::net::HttpRequest::Get(url);
+    request.Timeout(RequestTimeout());
+    request.httpsOnly = true;
+    engine::Ref<AccountManager> self(this);
+    cloud_->http->Send(
+        std::move(request),
+        [self](const engine::net::HttpResponse& r) {
+            if (!self || r.failed() || r.body.empty()) return;
+            // Only records that read are kept.
+            auto json = nlohmann::ordered_json::parse(r.body, nullptr, false);
+            if (!json.is_object()) {
+                engine::Log::Warning("[AccountManager] downloaded controller records do not read");
+                return;
+            }
+            if (!engine::Files::WriteAtomic(ControllerConfig::FILE_PATH(), r.body)) return;
+            self->ControllerConfigManager()->LoadJSON(json);
+        },
+        this);
+}
