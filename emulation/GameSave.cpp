@@ -19,17 +19,6 @@ using engine::Prefs;
 
 namespace {
 
-constexpr int kOverAge = 2;
-
-// AccountManager gains its age class with the account session; until then nobody is under age.
-template <class Account>
-int AgeClassOf(Account* account) {
-    if constexpr (requires(Account & a) { static_cast<int>(a.AgeType()); }) {
-        if (account) return static_cast<int>(account->AgeType());
-    }
-    return kOverAge;
-}
-
 std::optional<int64_t> ParseInt64(const std::string& text) {
     int64_t v = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -47,12 +36,11 @@ GameSave* GameSave::Instance() {
 
 void GameSave::ResetForTesting() {
     mInstance.reset();
-    ageClassSource = nullptr;
 }
 
 int GameSave::AccountAgeClass() {
-    if (ageClassSource) return ageClassSource();
-    return AgeClassOf(AccountManager::instance());
+    auto* account = AccountManager::instance();
+    return account ? account->AgeType() : static_cast<int>(GameConfigs::TYPE_AGE::overage);
 }
 
 std::string GameSave::RootPath() {

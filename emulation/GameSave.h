@@ -106,9 +106,8 @@ public:
     // One listener of save-time writes (the slot dialog while it is shown).
     std::function<void()> OnSaveUpdateTimeChanged;
 
-    // The account's age class (0 under-age, 1 mid-age, 2 over-age or no age): this source when
-    // set, else AccountManager::AgeType once the account layer has it, else 2.
-    static inline std::function<int()> ageClassSource;
+    // The account's age class (AccountManager::AgeType: 0 under-age, 1 mid-age, 2 over-age or
+    // no age entered); 2 without an account singleton.
     static int AccountAgeClass();
 
     // Forgets the remembered store (tests: each has its own data directory).

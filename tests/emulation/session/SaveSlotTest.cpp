@@ -155,14 +155,15 @@ TEST_F(SaveSlotTest, AMissingSaveTimeFallsBackToTheFileTimeWithoutWritingIt) {
 }
 
 TEST_F(SaveSlotTest, UnderAgeSavesLiveApartButShareTheMetadata) {
-    GameSave::ageClassSource = [] { return 0; };
+    account->SetUserAge(8);  // under 13
+    ASSERT_EQ(account->AgeType(), 0);
     const std::string root = data_->path().string() + "/Save_Underage/";
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
     EXPECT_TRUE(fs::is_directory(root));
     store().SetSlotLanguage(0, "DE");
     EXPECT_EQ(Prefs::GetString("Save_Language_0"), "DE");
     // The folder is fixed for the store's life.
-    GameSave::ageClassSource = [] { return 2; };
+    account->SetUserAge(30);
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
 }
 
@@ -202,7 +203,7 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_FALSE(fs::exists(target)) << "only for an under-age user";
 
-    GameSave::ageClassSource = [] { return 0; };
+    account->SetUserAge(8);
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_EQ(ReadText(target / "0.sav"), "zero");
     EXPECT_EQ(ReadText(target / "Save1.sav"), "named save");
