@@ -1,5 +1,7 @@
 #include "emulation/CorvaneManager.h"
 
+#include "engine/audio/AudioSource.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -184,6 +186,11 @@ void CorvaneManager::Awake() {
 
     emulator = emulatorFactory ? emulatorFactory() : std::make_unique<TolvoMarquel>();
     emulator->Init();
+    if (dynamic_cast<TolvoMarquel*>(emulator.get())) {
+        // The machine's sound joins the engine mix (and so the desktop's audio device).
+        auto* sound = gameObject()->AddComponent<engine::AudioSource>();
+        sound->feed = [](float* mono, size_t frames) { return TolvoMarquel::ReadSound(mono, frames); };
+    }
     if (auto* store = GameSave::Instance())
         if (auto* marquel = dynamic_cast<TolvoMarquel*>(emulator.get()))
             marquel->EmulatorSetBramSavePath(store->GetBramSlotPath());

@@ -1,5 +1,6 @@
 #include "emulation/TolvoMarquel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -51,6 +52,19 @@ void TolvoMarquel::UpdateSinglePlayMorvath() {
     MORVATH_ENTRY(UpdateSinglePlayMorvath);
     if (fn) fn();
 }
+int TolvoMarquel::MorvathReadAudio(int16_t* out, int frames) {
+    MORVATH_ENTRY(MorvathReadAudio);
+    return fn ? fn(out, frames) : 0;
+}
+
+size_t TolvoMarquel::ReadSound(float* mono, size_t frames) {
+    static thread_local std::vector<int16_t> pcm;
+    pcm.resize(frames);
+    int got = MorvathReadAudio(pcm.data(), static_cast<int>(std::min<size_t>(frames, INT_MAX)));
+    for (int i = 0; i < got; ++i) mono[i] = pcm[static_cast<size_t>(i)] / 32768.0f;
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
 void TolvoMarquel::GetFrameBufferMorvath(uint8_t* buffer, int width, int height) {
     MORVATH_ENTRY(GetFrameBufferMorvath);
     if (fn) fn(buffer, width, height);

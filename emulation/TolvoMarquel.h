@@ -148,6 +148,12 @@ public:
     static int IsInMultiplayerModeMorvath();
     static void ClientReConnectMorvath();
     static void EnableSixButtonControllMorvath(int enable);
+    // Our core's sound (not one of the 44): up to `frames` mono 48 kHz samples, the rest
+    // silence; returns the samples that were real.
+    static int MorvathReadAudio(int16_t* out, int frames);
+
+    // The core's sound as float samples for an engine audio feed.
+    static size_t ReadSound(float* mono, size_t frames);
 
     // The frame buffer: 230,400 bytes from Init on, reused for every frame and rewind frame.
     std::vector<uint8_t> _BUFFER;

@@ -86,6 +86,12 @@ bool AudioSource::MixVoice(Voice& v, float* out, size_t frames, int channels, in
 
 void AudioSource::Mix(float* out, size_t frames, int channels, int rate) {
     float gain = Gain();
+    if (feed) {
+        feedBuffer_.assign(frames, 0.0f);
+        size_t got = std::min(frames, feed(feedBuffer_.data(), frames));
+        for (size_t i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c) out[i * channels + c] += feedBuffer_[i] * gain;
+    }
     if (playing_ && !paused_ && main_.clip) {
         main_.loop = loop;
         if (!MixVoice(main_, out, frames, channels, rate, gain)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,10 @@ public:
     bool mute = false;
     bool playOnAwake = false;  // play `clip` each time the source is enabled
     std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
+    // A live feed instead of a clip (an emulated machine's sound): while the source is enabled,
+    // each mix asks it for up to `frames` mono samples at the engine's rate and adds what it
+    // gives at the source's volume. Runs on the main thread.
+    std::function<size_t(float* mono, size_t frames)> feed;
 
     float volume() const { return volume_; }
     void SetVolume(float v);  // clamped to 0..1
@@ -65,6 +70,7 @@ private:
     bool paused_ = false;
     Voice main_;
     std::vector<Voice> oneShots_;
+    std::vector<float> feedBuffer_;
 };
 
 }  // namespace engine
