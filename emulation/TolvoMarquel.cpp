@@ -283,17 +283,8 @@ bool TolvoMarquel::UploadFrame(std::span<const uint8_t> frame, engine::Texture2D
         texture.width() != EMULATOR_WIDTH || texture.height() != EMULATOR_HEIGHT ||
         texture.format() != engine::TextureFormat::RGB24)
         return false;
-    auto& pixels = texture.rawData();
-    if (pixels.size() != frame.size()) return false;
-    // The frame's top row is the texture's last one. Rows go in fixed 64-byte pieces, which
-    // the compiler turns into vector moves; a memcpy call per row costs a third more.
-    constexpr size_t row = static_cast<size_t>(EMULATOR_WIDTH) * TEXTURE_PIXEL_SIZE;
-    constexpr size_t piece = 64;
-    static_assert(row % piece == 0);
-    const uint8_t* src = frame.data();
-    uint8_t* dst = pixels.data() + (EMULATOR_HEIGHT - 1) * row;
-    for (int y = 0; y < EMULATOR_HEIGHT; ++y, src += row, dst -= row)
-        for (size_t i = 0; i < row; i += piece) std::memcpy(dst + i, src + i, piece);
+    // The core delivers the rows bottom-up, the texture's order: one block copy.
+    if (!texture.LoadRawTextureData(frame.data(), frame.size())) return false;
     texture.Apply(false);
     return true;
 }

@@ -79,8 +79,8 @@ public:
     void SendQuitMessage() override;
     void ClientReconnect() override;
 
-    // Writes a frame (rows top to bottom) into an RGB24 texture of the frame's size so that it
-    // shows upright (the texture's rows run bottom-up), then applies it. No allocation; false
+    // Copies a frame as the core delivers it (rows bottom to top, the texture's own order) into
+    // an RGB24 texture of the frame's size unchanged, then applies it. No allocation; false
     // when the sizes do not match.
     static bool UploadFrame(std::span<const uint8_t> frame, engine::Texture2D& texture);
 
@@ -155,7 +155,8 @@ public:
     // The core's sound as float samples for an engine audio feed.
     static size_t ReadSound(float* mono, size_t frames);
 
-    // The frame buffer: 230,400 bytes from Init on, reused for every frame and rewind frame.
+    // The frame buffer: 230,400 bytes from Init on, reused for every frame and rewind frame;
+    // rows bottom to top, as the core delivers them and the screen texture stores them.
     std::vector<uint8_t> _BUFFER;
 
 private:

@@ -1,7 +1,7 @@
 // The display frame's cost through the bridge: the copy out of the core into the reused buffer
 // and the upload into the screen texture, against a plain copy of one frame (target: Render
-// within 2x of BM_Memcpy230400). The upload reverses the row order, so it cannot be one block
-// copy; BM_UploadFrame shows its share.
+// within 2x of BM_Memcpy230400). The core delivers the rows in the texture's order, so Render is
+// two block copies: BM_TwoMemcpy230400 is its floor, BM_UploadFrame the upload's share.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -57,7 +57,22 @@ void BM_Memcpy230400(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy230400);
 
-// Render's second half alone: the row-reversing upload of a frame into the texture.
+// Render's floor: two plain copies through a middle buffer, as the frame goes from the core into
+// the reused buffer and on into the texture.
+void BM_TwoMemcpy230400(benchmark::State& state) {
+    std::vector<uint8_t> core(TolvoMarquel::FRAME_SIZE, 7), buffer(TolvoMarquel::FRAME_SIZE),
+        texture(TolvoMarquel::FRAME_SIZE);
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), core.data(), buffer.size());
+        std::memcpy(texture.data(), buffer.data(), texture.size());
+        benchmark::DoNotOptimize(texture.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TolvoMarquel::FRAME_SIZE);
+}
+BENCHMARK(BM_TwoMemcpy230400);
+
+// Render's second half alone: the upload of a frame into the texture.
 void BM_UploadFrame(benchmark::State& state) {
     TolvoMarquel* emu = Running();
     if (!emu) {

@@ -473,11 +473,17 @@ const Font& TheFont() {
     return f;
 }
 
+// Drawing works in picture coordinates (y = 0 the top line); the stored rows run bottom-up, so
+// that the frame goes into the screen texture (lower-left origin) as one block.
+uint8_t* RowOf(uint8_t* rgb, int y) {
+    return rgb + static_cast<size_t>(kHeight - 1 - y) * kWidth * 3;
+}
+
 struct Canvas {
     uint8_t* rgb;
     void Put(int x, int y, const uint8_t* c) const {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-        uint8_t* p = rgb + (static_cast<size_t>(y) * kWidth + x) * 3;
+        uint8_t* p = RowOf(rgb, y) + static_cast<size_t>(x) * 3;
         p[0] = c[0];
         p[1] = c[1];
         p[2] = c[2];
@@ -494,7 +500,7 @@ void DrawBackground(const uint8_t* st, uint8_t* rgb) {
     for (int y = 0; y < kHeight; ++y) {
         const int my = (y + sy) & 255;
         const uint8_t* mapRow = vram + kVMap + (my >> 3) * 64 * 2;
-        uint8_t* out = rgb + static_cast<size_t>(y) * kWidth * 3;
+        uint8_t* out = RowOf(rgb, y);
         int x = 0;
         while (x < kWidth) {
             const int mx = (x + sx) & 511;

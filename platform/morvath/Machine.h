@@ -42,7 +42,8 @@ void ResetMachine(uint8_t* state, const uint8_t* rom, const RomLayout& layout);
 // Runs one frame; writes that frame's sound into pcm (kSamplesPerFrame mono samples).
 void StepMachine(uint8_t* state, const uint8_t* rom, const RomLayout& layout, uint16_t pad1,
                  uint16_t pad2, int16_t* pcm);
-// Draws the picture of a state: 320 x 240, R G B, rows top to bottom.
+// Draws the picture of a state: 320 x 240, R G B, rows bottom to top (the first row is the
+// picture's bottom line), the screen texture's own order.
 void RenderFrame(const uint8_t* state, uint8_t* rgb);
 
 }  // namespace morvath

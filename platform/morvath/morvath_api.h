@@ -18,6 +18,12 @@
 #define MORVATH_PAD_SIZE 13
 #define MORVATH_FPS 60
 
+// Frames (GetFrameBufferMorvath, GetFrameRewindBufferMorvath): 320 x 240 pixels of 3 bytes
+// (R G B), no padding, rows bottom to top: the first row is the picture's bottom line and the
+// last row its top line, the order of a texture whose pixel (0, 0) is the lower-left one. Pixel
+// (x, y) of the picture counted from the top is at byte ((MORVATH_HEIGHT - 1 - y) *
+// MORVATH_WIDTH + x) * 3, so a frame goes into such a texture as one block, unchanged.
+
 // Pad array indices (1 = pressed).
 #define MORVATH_BTN_A 0
 #define MORVATH_BTN_B 1
@@ -70,8 +76,9 @@ void UpdateMorvath(void);
 void UpdateInMicroMorvath(int deltatime);
 // One frame without blocking (in two-player play only when the peer's input is there).
 void UpdateSinglePlayMorvath(void);
-// Copies the last frame (rows top to bottom, R G B); only 320 x 240 is accepted.
+// Copies the last frame (rows bottom to top, see above); only 320 x 240 is accepted.
 void GetFrameBufferMorvath(uint8_t* buffer, int width, int height);
+// The first 3 bytes of that frame: the picture's lower-left pixel.
 void GetFirstPixelMorvath(uint8_t* buffer);
 // 13-byte pad arrays; a null array keeps that player's previous pad. In two-player play over the
 // local network player1 is this device's pad and player2 is ignored.
@@ -105,7 +112,8 @@ void OnPauseMorvath(void);
 void OnResumeMorvath(void);
 void OnEnterBackGroundMorvath(void);
 void OnEnterForeGroundMorvath(void);
-// Rewind playback, newest frame first, one a call; 0 once it is over (buffer then untouched).
+// Rewind playback, newest frame first, one a call, in the same row order as
+// GetFrameBufferMorvath; 0 once it is over (buffer then untouched).
 int GetFrameRewindBufferMorvath(uint8_t* buffer, int width, int height);
 void LoadGameReWindStateMorvath(void);
 // 0 or less switches the history off; at most 600 seconds are kept.

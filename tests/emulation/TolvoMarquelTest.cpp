@@ -12,12 +12,6 @@ using namespace bridgetest;
 
 namespace {
 
-// The pixel of the frame (rows top to bottom) at x, y counted from the top.
-engine::Color32 FramePixel(const Bytes& frame, int x, int y) {
-    const size_t i = (static_cast<size_t>(y) * MORVATH_WIDTH + x) * 3;
-    return {frame[i], frame[i + 1], frame[i + 2]};
-}
-
 uint32_t Rd32(const Bytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -301,17 +295,18 @@ TEST_F(BridgeTest, RenderCopiesIntoTheReusedBufferAndShowsTheFrameUpright) {
 
     const Bytes frame = mvtest::Primary().GetFrame();
     EXPECT_EQ(emu->GetFrameBuffer(), frame) << "the core's frame, unchanged";
-    // The frame's top row is the texture's top row (y = 239 in the texture's bottom-up rows).
-    bool topDiffersFromBottom = false;
-    for (int x = 0; x < 320; ++x) {
-        EXPECT_EQ(tex.GetPixel32(x, 239), FramePixel(frame, x, 0));
-        EXPECT_EQ(tex.GetPixel32(x, 0), FramePixel(frame, x, 239));
-        topDiffersFromBottom |= FramePixel(frame, x, 0) != FramePixel(frame, x, 239);
+    EXPECT_EQ(tex.GetRawTextureData(), frame) << "uploaded unchanged";
+    // Upright: the HUD's "1P" at the picture's top left is at the texture's top (its rows run
+    // bottom-up, y = 239 the top line), not at its bottom.
+    const engine::Color32 white(255, 255, 255);
+    int atTop = 0, atBottom = 0;
+    const auto one = mvtest::GlyphStrokes(1, 0, mvtest::kGlyphOne);
+    for (auto [x, y] : one) {
+        atTop += tex.GetPixel32(x, 239 - y) == white;
+        atBottom += tex.GetPixel32(x, y) == white;
     }
-    EXPECT_TRUE(topDiffersFromBottom) << "the check would not see a picture upside down";
-    for (int y = 0; y < 240; y += 7)
-        for (int x = 0; x < 320; x += 5)
-            ASSERT_EQ(tex.GetPixel32(x, 239 - y), FramePixel(frame, x, y)) << x << "," << y;
+    EXPECT_EQ(atTop, static_cast<int>(one.size()));
+    EXPECT_LT(atBottom, static_cast<int>(one.size()));
 }
 
 TEST_F(BridgeTest, RewindPlaysTheLastFramesBackNewestFirstThenEndsWithFalse) {
@@ -328,7 +323,7 @@ TEST_F(BridgeTest, RewindPlaysTheLastFramesBackNewestFirstThenEndsWithFalse) {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         ASSERT_TRUE(emu->RenderFrameRewindBuffer()) << "frame " << (shown.rend() - it - 1);
         EXPECT_EQ(emu->GetFrameBuffer(), *it);
-        EXPECT_EQ(tex.GetPixel32(5, 239), FramePixel(*it, 5, 0));
+        EXPECT_EQ(tex.GetRawTextureData(), *it);
     }
     const Bytes lastShown = tex.GetRawTextureData();
     const uint64_t revision = tex.revision();

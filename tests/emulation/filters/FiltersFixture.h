@@ -52,8 +52,9 @@ protected:
         return root->Find("Screen")->GetComponent<GraphicFilter>();
     }
 
-    // A screen texture as the emulator bridge fills it, from a frame whose line y, column x is
-    // (y, x & 255, 50 + 100 * (x >> 8)).
+    // A screen texture as the emulator bridge fills it, from a frame whose line y (counted from
+    // the picture's top), column x is (y, x & 255, 50 + 100 * (x >> 8)). The core's frames run
+    // bottom row first, so line y is the frame's row 239 - y.
     static std::shared_ptr<engine::Texture2D> PatternScreenTexture() {
         auto tex =
             engine::Texture2D::Create(TolvoMarquel::EMULATOR_WIDTH, TolvoMarquel::EMULATOR_HEIGHT,
@@ -61,7 +62,8 @@ protected:
         std::vector<uint8_t> frame(TolvoMarquel::FRAME_SIZE);
         for (int y = 0; y < TolvoMarquel::EMULATOR_HEIGHT; ++y)
             for (int x = 0; x < TolvoMarquel::EMULATOR_WIDTH; ++x) {
-                uint8_t* p = &frame[(y * TolvoMarquel::EMULATOR_WIDTH + x) * 3];
+                const int row = TolvoMarquel::EMULATOR_HEIGHT - 1 - y;
+                uint8_t* p = &frame[(row * TolvoMarquel::EMULATOR_WIDTH + x) * 3];
                 p[0] = static_cast<uint8_t>(y);
                 p[1] = static_cast<uint8_t>(x & 255);
                 p[2] = static_cast<uint8_t>(50 + 100 * (x >> 8));

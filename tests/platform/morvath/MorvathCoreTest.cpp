@@ -341,6 +341,43 @@ TEST_F(MorvathCore, FrameCopyTakesOnlyTheFullSize) {
     EXPECT_TRUE(std::equal(pixel, pixel + 3, frame.begin()));
 }
 
+TEST_F(MorvathCore, FramesRunBottomRowFirstWithThePictureUpright) {
+    const std::array<uint8_t, 3> white = {255, 255, 255};
+    auto allWhite = [&](const Frame& f, const std::vector<std::pair<int, int>>& points,
+                        bool upsideDown) {
+        return std::all_of(points.begin(), points.end(), [&](auto p) {
+            return mvtest::PictureAt(
+                       f, p.first, upsideDown ? MORVATH_HEIGHT - 1 - p.second : p.second) == white;
+        });
+    };
+    // The HUD's "1P" at the top left: its strokes lie in the frame's last rows.
+    const auto one = mvtest::GlyphStrokes(1, 0, mvtest::kGlyphOne);
+    const Frame frame = m->Run(2).back();
+    EXPECT_TRUE(allWhite(frame, one, false));
+    EXPECT_FALSE(allWhite(frame, one, true)) << "the check would not see a picture upside down";
+    const size_t top = static_cast<size_t>(MORVATH_HEIGHT - 1) * MORVATH_WIDTH * 3;
+    EXPECT_TRUE(std::equal(white.begin(), white.end(), frame.begin() + top + 11 * 3))
+        << "pixel (11, 0) of the picture is the 12th of the frame's last row";
+
+    // "SCROLL OFF" on the bottom text line: its strokes lie in the frame's first rows.
+    const Frame scrollOff = m->Run(1, [](int) {
+                                 return std::pair<Pad, Pad>{Press({MORVATH_BTN_MODE}), {}};
+                             }).back();
+    const auto s = mvtest::GlyphStrokes(15, 29, mvtest::kGlyphS);
+    EXPECT_TRUE(allWhite(scrollOff, s, false));
+    EXPECT_FALSE(allWhite(scrollOff, s, true));
+    EXPECT_TRUE(std::equal(white.begin(), white.end(), scrollOff.begin() + (7 * 320 + 122) * 3))
+        << "pixel (122, 232) of the picture is in the frame's row 7";
+
+    // Rewind frames come in the same order.
+    m->SetupGameReWindStateMorvath(1);
+    const Frame last = m->Run(3).back();
+    std::vector<uint8_t> rewound(MORVATH_FRAME_SIZE);
+    ASSERT_EQ(m->GetFrameRewindBufferMorvath(rewound.data(), MORVATH_WIDTH, MORVATH_HEIGHT), 1);
+    EXPECT_EQ(rewound, last);
+    EXPECT_TRUE(allWhite(rewound, one, false));
+}
+
 TEST_F(MorvathCore, StateFileSavedByOneMachineContinuesOnAnother) {
     m->Run(40, Script);
     const auto path = Path("slot1.sav");

@@ -154,6 +154,29 @@ struct Morvath {
     }
 };
 
+// Frames run bottom row first: the pixel at x, y counted from the picture's top.
+inline std::array<uint8_t, 3> PictureAt(const Frame& f, int x, int y) {
+    const size_t i = (static_cast<size_t>(MORVATH_HEIGHT - 1 - y) * MORVATH_WIDTH + x) * 3;
+    return {f[i], f[i + 1], f[i + 2]};
+}
+
+// The white strokes of a character of the screen's text layer (40 x 30 cells of 8 x 8, the
+// 5 x 7 font drawn one pixel in) as picture points counted from the top: `rows` is the glyph,
+// '#' set. The HUD's first line, "1P 00000000 ...", starts at column 1 of text row 0.
+inline std::vector<std::pair<int, int>> GlyphStrokes(int col, int row,
+                                                     const std::array<const char*, 7>& rows) {
+    std::vector<std::pair<int, int>> points;
+    for (int r = 0; r < 7; ++r)
+        for (int x = 0; x < 5; ++x)
+            if (rows[static_cast<size_t>(r)][x] == '#')
+                points.emplace_back(col * 8 + 1 + x, row * 8 + r);
+    return points;
+}
+inline constexpr std::array<const char*, 7> kGlyphOne = {"  #  ", " ##  ", "  #  ", "  #  ",
+                                                         "  #  ", "  #  ", " ### "};
+inline constexpr std::array<const char*, 7> kGlyphS = {" ####", "#    ", "#    ", " ### ",
+                                                       "    #", "    #", "#### "};
+
 inline Pad Press(std::initializer_list<int> buttons) {
     Pad p{};
     for (int b : buttons) p[static_cast<size_t>(b)] = 1;
