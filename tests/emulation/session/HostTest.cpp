@@ -76,6 +76,8 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     EXPECT_EQ(h->State(), ConsoleState::Playing);
     EXPECT_FALSE(h->isPaused);
     ASSERT_TRUE(StepUntil([&] { return CoreFrame() > frame + 10; }));
+    // The frames may all have come after the last display frame's copy (a slow main thread).
+    h->CopyFrame();
     EXPECT_NE(Shown(), frozen);
 
     // A resume while Playing still switches the sound context on and applies the setting.
