@@ -102,7 +102,7 @@ public:
     void ClientReconnect();
     void OnEnterBackGround();
     void OnEnterForeGround();
-    // The last frame copied, rows top to bottom.
+    // The last frame copied, rows bottom to top: the screen texture's order.
     const std::vector<uint8_t>& GetRawImgData();
     int GetValueAtAddress(uint32_t address, bool isShort, bool isDecimal);
     void SetValueAtAddress(uint32_t address, uint32_t value, bool isShort);

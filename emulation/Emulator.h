@@ -56,7 +56,7 @@ public:
     virtual void WriteByteAt(uint32_t address, uint32_t value) {}
     virtual void UpdateSinglePlayer() {}
     virtual void WriteValueAt(uint32_t address, uint32_t value, bool isShort) {}
-    // The last frame copied (not a copy), rows top to bottom.
+    // The last frame copied (not a copy), rows bottom to top: the screen texture's order.
     virtual const std::vector<uint8_t>& GetFrameBuffer() = 0;
     virtual void RegisterDelegate() {}
 
