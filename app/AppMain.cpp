@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopHost.h"
+#include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
 #include "framework/GameConfigs.h"
@@ -25,6 +26,8 @@ int Main(const std::vector<std::string>& args) {
         return 0;
     }
     if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
+    // Before the first scene: layouts read the screen size as they are built.
+    if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 
     scenes::RegisterAll();
     // The game chooser's part until the front end exists: the title and its ROM for a play

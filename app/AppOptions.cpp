@@ -9,6 +9,17 @@ bool ParseCount(const std::string& s, int64_t& n) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), n);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && n >= 0;
 }
+// "1920x1080": two whole numbers of 1 to kMaxScreenSide.
+bool ParseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    int64_t a = 0, b = 0;
+    if (!ParseCount(s.substr(0, x), a) || !ParseCount(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > kMaxScreenSide || b > kMaxScreenSide) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
 }  // namespace
 
 std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out) {
@@ -78,6 +89,11 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             out.title = static_cast<int>(n);
         } else if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--size") {
+            auto v = value();
+            if (!v || !ParseSize(*v, out.width, out.height))
+                return "--size needs WIDTHxHEIGHT in pixels, each 1 to " +
+                       std::to_string(kMaxScreenSide) + " (e.g. 1920x1080)";
         } else if (a == "--keys") {
             auto v = value();
             if (!v || v->empty()) return "--keys needs KEY@FROM-TO[,...]";
@@ -94,7 +110,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
 
 std::string Usage() {
     return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless]\n"
-           "           [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
+           "           [--size WxH] [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
            "  --frames N         run N frames (60 a second), then exit\n"
            "  --scene NAME       start in the named scene (default: " +
            std::string(kStartScene) +
@@ -103,6 +119,8 @@ std::string Usage() {
            "                     chosen last, else 1)\n"
            "  --data DIR         keep preferences and saves in DIR\n"
            "  --headless         no window, even when a display exists\n"
+           "  --size WxH         screen size in pixels, e.g. 1920x1080 (default 1280x720): the\n"
+           "                     headless frame's, or the window's first size\n"
            "  --screenshot FILE  write the last frame as PNG\n"
            "  --at-frame N       write frame N instead (1 = the first); headless without\n"
            "                     --frames, the run ends at that frame\n"

@@ -29,6 +29,9 @@ struct AppOptions {
     bool headless = false;   // no window even when a display exists
     std::vector<ScriptedKey> keys;
     int title = 0;  // title to play, 1.. (0: the one stored, for the "Game" scene)
+    // Screen size in pixels (the window's first size, or the headless frame's); 0: the
+    // engine's default (1280 x 720).
+    int width = 0, height = 0;
     bool help = false;
 };
 
@@ -36,6 +39,8 @@ struct AppOptions {
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out);
 // "rightArrow@10-40,space@50": keys by control name, each held over a frame range.
 std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out);
+// Largest screen side --size takes (the renderer's largest frame).
+inline constexpr int kMaxScreenSide = 16384;
 std::string Usage();
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "input/ButtonDragger.h"
 #include "input/ButtonOverlay.h"
 #include "input/ControlLayoutManager.h"
+#include "input/SpritesRender.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -20,6 +21,9 @@ using CLM = ControlLayoutManager;
 namespace {
 // A stand-in for a missing main camera: the engine's default orthographic size.
 constexpr float kFallbackOrthographicSize = 5;
+// A copy's picture is two units across at scale one (its collider's radius is one unit),
+// whatever size the style's image has.
+constexpr float kCopySpriteUnits = 2;
 }  // namespace
 
 Vector3 AdvancedControlEditor::ScreenToWorld(Vector3 s) {
@@ -220,7 +224,8 @@ void AdvancedControlEditor::SetControllerStyle(int index) {
     const auto sprites = Sprites();
     for (int i = 0; i < kCopies; ++i)
         // A style list that is missing a sprite keeps the template's drawing.
-        if (auto* s = sprites[static_cast<size_t>(i)]; s && looks[i]) s->sprite = looks[i];
+        if (auto* s = sprites[static_cast<size_t>(i)]; s && looks[i])
+            s->sprite = SpriteSizedTo(looks[i], kCopySpriteUnits);
 }
 
 bool AdvancedControlEditor::CheckButtonOverlap() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -14,9 +15,25 @@ class Sprite;
 class SpriteRenderer;
 }  // namespace engine
 
-// One visual of an on-screen control: a child object with a sprite renderer that shows the idle
-// or pressed sprite (or, for the d-pad, one of nine direction sprites) and an empty UI label
-// that gives it a rectangle of `_size` (which also takes the pointer hits).
+// Keeps the sprite renderer of its object stretched over the parent's UI rectangle, as the
+// camera that draws world sprites shows it: the sprite's own size (pixels per unit) and the
+// camera's scale do not matter, so the picture always covers the rectangle that takes the
+// touches. Refitted after every frame's updates and whenever Fit() is called.
+class SpriteRectFit : public engine::Component {
+public:
+    void LateUpdate() override { Fit(); }
+    void Fit();
+};
+
+// The same picture as `sprite` at the pixels per unit that make its longer side `units` long
+// (the sprite itself when that cannot be made, null for null).
+std::shared_ptr<engine::Sprite> SpriteSizedTo(const std::shared_ptr<engine::Sprite>& sprite,
+                                              float units);
+
+// One visual of an on-screen control: a child object with an empty UI label that gives it a
+// rectangle of `_size` (which also takes the pointer hits), and under it the object "Sprite"
+// whose sprite renderer shows the idle or pressed sprite (or, for the d-pad, one of nine
+// direction sprites) stretched over that rectangle.
 class SpritesRender {
 public:
     enum class State { Idle = 0, Pressed = 1 };
@@ -60,6 +77,7 @@ public:
     // The visual's centre on the screen.
     engine::Vector3 WordPointPosition() const;
 
+    // The object with the rectangle (named as given to Create), and the renderer on its child.
     engine::GameObject* spriteObject() const { return _spriteObject.get(); }
     engine::SpriteRenderer* spriteRenderer() const { return _spriteRenderer.get(); }
 
@@ -69,9 +87,11 @@ public:
 
 private:
     void Show(const SpritePtr& sprite, engine::Color color);
+    void Refit();
 
     engine::Ref<engine::GameObject> _spriteObject;
     engine::Ref<engine::SpriteRenderer> _spriteRenderer;
+    engine::Ref<SpriteRectFit> _fit;
     bool _ready = false;
     State _currentState = State::Idle;
     float _scale = 1;

@@ -54,7 +54,9 @@ private:
     }
 };
 
-engine::Camera* BuildCamera() {
+}  // namespace
+
+engine::Camera* BuildGameCamera() {
     GameObject* obj = GameObject::Create("Main Camera");
     obj->SetTag("MainCamera");
     auto* cam = obj->AddComponent<engine::Camera>();
@@ -63,6 +65,8 @@ engine::Camera* BuildCamera() {
     engine::SetWorldPosition(*obj, {0, 0, -10});
     return cam;
 }
+
+namespace {
 
 engine::RawImage* BuildScreen(engine::Camera* cam) {
     GameObject* root = GameObject::Create("GameScreen");
@@ -96,7 +100,9 @@ T* Control(GameObject* canvas, const std::string& name, const std::string& path,
     return c;
 }
 
-void BuildTouchControls() {
+}  // namespace
+
+ControlLayoutManager* BuildTouchControls() {
     GameObject* managers = GameObject::Create("TouchControls");
     auto* layout = managers->AddComponent<ControlLayoutManager>();
     managers->AddComponent<TouchControlManager>()->SetEnabled(false);
@@ -108,6 +114,7 @@ void BuildTouchControls() {
     auto* dpad = Control<DPadControl>(root, "dpad", "<Gamepad>/dpad", {300, 300});
     dpad->_dPadRing._size = {220, 220};
     dpad->_dPadKnob._size = {90, 90};
+    dpad->_rangeOfKnod = 40;  // canvas pixels, like the dead zone
     layout->_dPad = dpad;
     // The virtual pad's buttons as the touch mapping reads them: X is the console's A, B its
     // B, A its C, the shoulders and the left trigger X, Y and Z, and Y its START.
@@ -134,8 +141,13 @@ void BuildTouchControls() {
     if (auto* start = layout->_btnStart.get()) {
         start->gameObject()->rect().anchorMin = start->gameObject()->rect().anchorMax = {0.5f, 0};
         start->gameObject()->rect().anchoredPosition = {0, 60};
+        // Its pictures are a 176 x 80 pill: as wide as the other buttons, as high as the pill.
+        start->_buttonSprites._size = {110, 50};
     }
+    return layout;
 }
+
+namespace {
 
 DialogRewind* BuildRewind(GameObject& canvas, GameObject*& ringOut) {
     using namespace kit;
@@ -195,7 +207,7 @@ void BuildPlayScreen(CorvaneManager* host) {
 }  // namespace
 
 void BuildGameScene(engine::Scene&) {
-    engine::Camera* cam = BuildCamera();
+    engine::Camera* cam = BuildGameCamera();
     BuildSessionManagers();
     if (!TutorialFlow::instance())
         if (auto* world = engine::World::Current()) world->Instantiate(TutorialOverlayTemplate());

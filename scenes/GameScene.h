@@ -2,6 +2,11 @@
 
 #include "engine/core/Scene.h"
 
+namespace engine {
+class Camera;
+}
+class ControlLayoutManager;
+
 namespace scenes {
 
 inline constexpr const char* kGameScene = "Game";
@@ -20,5 +25,14 @@ inline constexpr const char* kGameScene = "Game";
 //                     frame-rate area "FPS"
 //   "RewindRing"      the rewind widget's cooldown ring (a mesh placed over its button)
 void BuildGameScene(engine::Scene& scene);
+
+// The scene's camera and touch controls on their own, for tests that draw them alone.
+// "Main Camera": tagged "MainCamera", one world unit a screen pixel, the screen's centre at the
+// origin (refitted when the screen size changes).
+engine::Camera* BuildGameCamera();
+// "TouchControls" (the layout, and the touch-control manager switched off until the play scene
+// enables it) and "ControlsCanvas" with the d-pad, the ten buttons and their visuals' sizes;
+// returns the layout.
+ControlLayoutManager* BuildTouchControls();
 
 }  // namespace scenes
