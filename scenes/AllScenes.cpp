@@ -1,9 +1,12 @@
 #include "scenes/AllScenes.h"
 
 #include "engine/core/Scene.h"
+#include "scenes/MainMenu.h"
 
 namespace scenes {
 
-void RegisterAll() {}
+void RegisterAll() {
+    engine::Scenes::Register(kMainMenuScene, &BuildMainMenuScene);
+}
 
 }  // namespace scenes
