@@ -8,6 +8,8 @@
 #include "engine/desktop/DesktopHost.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "framework/GameConfigs.h"
+#include "framework/StringFormat.h"
 #include "scenes/AllScenes.h"
 
 namespace app {
@@ -25,6 +27,20 @@ int Main(const std::vector<std::string>& args) {
     if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
 
     scenes::RegisterAll();
+    // The game chooser's part until the front end exists: the title and its ROM for a play
+    // session started directly.
+    const std::string first = opts.scene.empty() ? kStartScene : opts.scene;
+    if (opts.title > 0 || first == kStartScene) {
+        if (!GameConfigs::configLoaded) GameConfigs::LoadConfig();
+        const int titles = GameConfigs::numberRomInBundle();
+        const int title = opts.title > 0 ? opts.title : GameConfigs::indexGame() + 1;
+        if (title > titles) {
+            std::fprintf(stderr, "app: there is no title %d (1 to %d)\n", title, titles);
+            return 2;
+        }
+        GameConfigs::SetIndexGame(title - 1);
+        GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, title);
+    }
     engine::World world;
     engine::AttachPrefsAutosave(world);
 

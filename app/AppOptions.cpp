@@ -70,6 +70,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             if (!v || !ParseCount(*v, n) || n < 1)
                 return "--at-frame needs a frame number of 1 or more";
             out.atFrame = n;
+        } else if (a == "--title") {
+            auto v = value();
+            int64_t n = 0;
+            if (!v || !ParseCount(*v, n) || n < 1 || n > 99)
+                return "--title needs a title number (1 = the first)";
+            out.title = static_cast<int>(n);
         } else if (a == "--headless") {
             out.headless = true;
         } else if (a == "--keys") {
@@ -87,12 +93,14 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
 }
 
 std::string Usage() {
-    return "usage: app [--frames N] [--scene NAME] [--data DIR] [--headless]\n"
+    return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless]\n"
            "           [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
            "  --frames N         run N frames (60 a second), then exit\n"
            "  --scene NAME       start in the named scene (default: " +
            std::string(kStartScene) +
            ", when it exists)\n"
+           "  --title N          play title N (1, 2 or 3) in the Game scene (default: the one\n"
+           "                     chosen last, else 1)\n"
            "  --data DIR         keep preferences and saves in DIR\n"
            "  --headless         no window, even when a display exists\n"
            "  --screenshot FILE  write the last frame as PNG\n"

@@ -28,6 +28,7 @@ struct AppOptions {
     int64_t atFrame = -1;    // frame of the screenshot (1 = the first); < 0: the last
     bool headless = false;   // no window even when a display exists
     std::vector<ScriptedKey> keys;
+    int title = 0;  // title to play, 1.. (0: the one stored, for the "Game" scene)
     bool help = false;
 };
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "backend/AccountManager.h"
-#include "emulation/ISaveGameHost.h"
+#include "emulation/CorvaneManager.h"
 #include "emulation/SaveGameUtils.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -18,17 +18,6 @@ using engine::Files;
 using engine::Prefs;
 
 namespace {
-
-constexpr int kOverAge = 2;
-
-// AccountManager gains its age class with the account session; until then nobody is under age.
-template <class Account>
-int AgeClassOf(Account* account) {
-    if constexpr (requires(Account & a) { static_cast<int>(a.AgeType()); }) {
-        if (account) return static_cast<int>(account->AgeType());
-    }
-    return kOverAge;
-}
 
 std::optional<int64_t> ParseInt64(const std::string& text) {
     int64_t v = 0;
@@ -47,12 +36,11 @@ GameSave* GameSave::Instance() {
 
 void GameSave::ResetForTesting() {
     mInstance.reset();
-    ageClassSource = nullptr;
 }
 
 int GameSave::AccountAgeClass() {
-    if (ageClassSource) return ageClassSource();
-    return AgeClassOf(AccountManager::instance());
+    auto* account = AccountManager::instance();
+    return account ? account->AgeType() : static_cast<int>(GameConfigs::TYPE_AGE::overage);
 }
 
 std::string GameSave::RootPath() {
@@ -188,17 +176,14 @@ int64_t GameSave::GetLastCloudSaveTimeOfslot(int slot) {
 
 // ---- files
 
-ISaveGameHost* GameSave::FindSessionHost() {
-    auto* host = dynamic_cast<ISaveGameHost*>(mCorvaneManager.get());
-    if (host) return host;
-    host = engine::FindObjectOfType<ISaveGameHost>();
-    mCorvaneManager = engine::Ref<engine::Component>(dynamic_cast<engine::Component*>(host));
-    return host;
+CorvaneManager* GameSave::FindSessionHost() {
+    if (!mCorvaneManager) mCorvaneManager = engine::FindObjectOfType<CorvaneManager>();
+    return mCorvaneManager.get();
 }
 
 bool GameSave::Save(int slot, SaveStateCompleted callback) {
     const std::string path = GetSlotPath(slot);
-    ISaveGameHost* host = FindSessionHost();
+    CorvaneManager* host = FindSessionHost();
     if (!host) {
         CorvaneDebug::LogError(kLogTag, "no play session to save " + path);
         if (callback) callback(false);

@@ -8,10 +8,7 @@
 #include "emulation/SaveStateCompleted.h"
 #include "engine/core/Object.h"
 
-class ISaveGameHost;
-namespace engine {
-class Component;
-}
+class CorvaneManager;
 
 // The local store of save slots. Title g (GameConfigs::indexGame) owns slots 3g, 3g+1 and 3g+2;
 // slot -1 is the offline slot of the selected title. Slot files live under "Save/" (or
@@ -109,9 +106,8 @@ public:
     // One listener of save-time writes (the slot dialog while it is shown).
     std::function<void()> OnSaveUpdateTimeChanged;
 
-    // The account's age class (0 under-age, 1 mid-age, 2 over-age or no age): this source when
-    // set, else AccountManager::AgeType once the account layer has it, else 2.
-    static inline std::function<int()> ageClassSource;
+    // The account's age class (AccountManager::AgeType: 0 under-age, 1 mid-age, 2 over-age or
+    // no age entered); 2 without an account singleton.
     static int AccountAgeClass();
 
     // Forgets the remembered store (tests: each has its own data directory).
@@ -119,13 +115,13 @@ public:
 
 private:
     std::string SlotFileName(int slot) const;
-    ISaveGameHost* FindSessionHost();
+    CorvaneManager* FindSessionHost();
     static std::string Key(const char* prefix, int slot);
     int64_t StoredTimeOrFileTime(const char* prefix, int slot);
 
     std::string mRootPath;
     std::string mCurFilePath;
-    engine::Ref<engine::Component> mCorvaneManager;
+    engine::Ref<CorvaneManager> mCorvaneManager;
 
     static inline std::shared_ptr<GameSave> mInstance;
 };

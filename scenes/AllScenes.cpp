@@ -1,12 +1,14 @@
 #include "scenes/AllScenes.h"
 
 #include "engine/core/Scene.h"
+#include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
 
 namespace scenes {
 
 void RegisterAll() {
     engine::Scenes::Register(kMainMenuScene, &BuildMainMenuScene);
+    engine::Scenes::Register(kGameScene, &BuildGameScene);
 }
 
 }  // namespace scenes

@@ -39,6 +39,8 @@ def main():
     write("sfx_open", tone([523, 784], 0.10))
     write("sfx_close", tone([784, 523], 0.10))
     write("sfx_pop", tone([1046], 0.05))
+    # The rewind: a quick run down the scale.
+    write("sfx_rewind", tone([1046, 880, 740, 587, 440], 0.30))
     # Menu music: a short loop of a simple phrase at a lower rate.
     phrase = [262, 330, 392, 330, 294, 349, 440, 349]
     write("music_menu", tone(phrase, 1.6, volume=0.3, rate=8000), rate=8000)

@@ -8,7 +8,6 @@
 
 #include "backend/AccountManager.h"
 #include "emulation/GameSave.h"
-#include "emulation/ISaveGameHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -29,18 +28,6 @@ void WriteText(const fs::path& p, const std::string& text) {
 std::string ReadText(const fs::path& p) {
     return Files::ReadText(p).value_or("<missing>");
 }
-
-// A session host that answers saves with a fixed result and writes what it was asked to.
-class FakeSessionHost : public engine::Component, public ISaveGameHost {
-public:
-    bool result = true;
-    std::vector<std::string> paths;
-    void SaveGame(const std::string& filePath, SaveStateCompleted callback) override {
-        paths.push_back(filePath);
-        if (result) WriteText(filePath, "state");
-        if (callback) callback(result);
-    }
-};
 
 class SaveSlotTest : public vh::test::WorldTest {
 protected:
@@ -168,14 +155,15 @@ TEST_F(SaveSlotTest, AMissingSaveTimeFallsBackToTheFileTimeWithoutWritingIt) {
 }
 
 TEST_F(SaveSlotTest, UnderAgeSavesLiveApartButShareTheMetadata) {
-    GameSave::ageClassSource = [] { return 0; };
+    account->SetUserAge(8);  // under 13
+    ASSERT_EQ(account->AgeType(), 0);
     const std::string root = data_->path().string() + "/Save_Underage/";
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
     EXPECT_TRUE(fs::is_directory(root));
     store().SetSlotLanguage(0, "DE");
     EXPECT_EQ(Prefs::GetString("Save_Language_0"), "DE");
     // The folder is fixed for the store's life.
-    GameSave::ageClassSource = [] { return 2; };
+    account->SetUserAge(30);
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
 }
 
@@ -215,7 +203,7 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_FALSE(fs::exists(target)) << "only for an under-age user";
 
-    GameSave::ageClassSource = [] { return 0; };
+    account->SetUserAge(8);
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_EQ(ReadText(target / "0.sav"), "zero");
     EXPECT_EQ(ReadText(target / "Save1.sav"), "named save");
@@ -234,28 +222,13 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
     EXPECT_FALSE(fs::exists(target)) << "nothing to copy from";
 }
 
-TEST_F(SaveSlotTest, SaveAsksTheSessionHostAndAnswersBeforeItReturns) {
+// The session host's side of a save is in HostTest.
+TEST_F(SaveSlotTest, WithoutAPlaySessionASaveWritesNothingAndAnswersFalse) {
     std::vector<bool> answers;
-    auto record = [&](bool ok) { answers.push_back(ok); };
-    EXPECT_FALSE(store().Save(0, record)) << "no session: nothing saved";
+    EXPECT_FALSE(store().Save(0, [&](bool ok) { answers.push_back(ok); }));
     EXPECT_EQ(answers, std::vector<bool>{false});
-
-    auto* host = engine::GameObject::Create("Host")->AddComponent<FakeSessionHost>();
-    EXPECT_TRUE(store().Save(12, record));
-    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
-    EXPECT_EQ(host->paths, std::vector<std::string>{store().GetSlotPath(8)});
-    EXPECT_TRUE(store().IsExist(8));
-
-    host->result = false;
-    EXPECT_TRUE(store().Save(-1, record));
-    EXPECT_EQ(answers.back(), false);
-    EXPECT_FALSE(store().IsExist(-1));
-
-    // A new session's host is found once the old one is gone.
-    world().DestroyImmediate(host->gameObject());
-    auto* next = engine::GameObject::Create("Host")->AddComponent<FakeSessionHost>();
-    EXPECT_TRUE(store().Save(1, nullptr));
-    EXPECT_EQ(next->paths.size(), 1u);
+    EXPECT_FALSE(store().IsExist(0));
+    EXPECT_FALSE(store().Save(3, nullptr));
 }
 
 }  // namespace

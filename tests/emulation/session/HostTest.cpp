@@ -1,0 +1,429 @@
+// The session host over the real core and its emulation thread. Threaded: also run under
+// ThreadSanitizer.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/input/InputSystem.h"
+#include "engine/io/Files.h"
+#include "engine/io/Resources.h"
+#include "framework/DialogConfirmation.h"
+#include "multiplayer/MultiplayerManager.h"
+#include "tests/emulation/session/SessionFixture.h"
+
+using namespace sessiontest;
+
+namespace {
+
+class HostTest : public SessionTest {
+protected:
+    // The open confirmation of the current scene, once one is up.
+    DialogConfirmation* Confirmation() {
+        auto* scene = currentScene();
+        return scene ? dynamic_cast<DialogConfirmation*>(scene->GetCurrentDialog()) : nullptr;
+    }
+    engine::Keyboard* Keyboard() {
+        auto* kb = engine::Keyboard::current();
+        return kb ? kb : engine::InputSystem::AddKeyboard();
+    }
+    std::string ActiveScene() { return world().activeScene()->name(); }
+    int PlayerX() { return host()->GetValueAtAddress(MORVATH_RAM_PLAYER1, true, false); }
+};
+
+TEST_F(HostTest, PacingStartsAQuarterSecondAfterTheSessionStarts) {
+    CorvaneManager* h = StartSession();
+    ASSERT_EQ(h->State(), ConsoleState::Playing);
+    EXPECT_EQ(h->WRAPPER_TARGET_FPS, 60);
+    EXPECT_EQ(world().targetFrameRate(), 60);
+    auto* body = dynamic_cast<CorvaneUpdateSingle*>(h->updater.get());
+    ASSERT_NE(body, nullptr);
+    if (SessionClockTicks() - body->startTime < CorvaneUpdateSingle::kStartDelayTicks * 4 / 5) {
+        EXPECT_EQ(probe->updates.load(), 0) << "no core step in the first 0.25 s, though Playing";
+        EXPECT_EQ(CoreFrame(), 0u);
+    }
+    ASSERT_TRUE(StepUntil([&] { return probe->updates > 0; }));
+    const int64_t delay = probe->firstUpdateTicks - body->startTime;
+    EXPECT_GE(delay, CorvaneUpdateSingle::kStartDelayTicks);
+    EXPECT_LT(delay, CorvaneUpdateSingle::kStartDelayTicks + 10000000) << "and soon after";
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 10; }));
+}
+
+TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
+    CorvaneManager* h = StartSession();
+    h->PauseGame();  // before the first step: a pause needs Playing, so it counts here too
+    EXPECT_EQ(h->State(), ConsoleState::Pausing);
+    h->ResumeGame();
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+
+    h->PauseGame();
+    EXPECT_EQ(h->State(), ConsoleState::Pausing);
+    EXPECT_TRUE(h->isPaused);
+    const int pauses = probe->pauses;
+    h->PauseGame();
+    EXPECT_EQ(probe->pauses, pauses) << "a second pause does nothing";
+    StepFor(0.05);  // a step in flight at the pause finishes
+    h->CopyFrame();
+    const uint64_t frozen = Shown();
+    const uint32_t frame = CoreFrame();
+    const int stepsBefore = probe->updates;
+    StepFor(0.4);
+    h->CopyFrame();
+    EXPECT_EQ(Shown(), frozen);
+    EXPECT_EQ(CoreFrame(), frame);
+    EXPECT_GT(probe->updates, stepsBefore) << "the thread keeps stepping the paused core";
+
+    const size_t contexts = probe->soundContext.size();
+    h->ResumeGame();
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    EXPECT_FALSE(h->isPaused);
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > frame + 10; }));
+    EXPECT_NE(Shown(), frozen);
+
+    // A resume while Playing still switches the sound context on and applies the setting.
+    gm()->SaveSoundSetting(false);
+    h->ResumeGame();
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    ASSERT_EQ(probe->soundContext.size(), contexts + 2);
+    EXPECT_TRUE(probe->soundContext.back());
+    EXPECT_FALSE(probe->sound.back());
+}
+
+TEST_F(HostTest, BackgroundForegroundAndFocus) {
+    CorvaneManager* h = StartSession();
+    h->OnEnterBackGround();
+    EXPECT_EQ(probe->backgrounds, 1);
+    EXPECT_FALSE(probe->soundContext.back());
+    h->OnEnterForeGround();
+    EXPECT_EQ(probe->foregrounds, 1);
+    EXPECT_TRUE(probe->soundContext.back());
+
+    // A focus change is only recorded: the bridge has the local-network feature.
+    const int pauses = probe->pauses;
+    world().SetApplicationFocus(false);
+    EXPECT_TRUE(h->isPaused);
+    world().SetApplicationFocus(true);
+    EXPECT_FALSE(h->isPaused);
+    EXPECT_EQ(probe->pauses, pauses);
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+}
+
+TEST_F(HostTest, SaveToASlotAndLoadItInANewSessionGivesTheSameNextFrames) {
+    CorvaneManager* h = StartSession();
+    GameSave* store = GameSave::Instance();
+    ASSERT_NE(store, nullptr);
+    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 40; }));
+    engine::InputSystem::ReleaseKey(engine::Key::RightArrow, Keyboard());
+    StepFor(0.1);
+    h->PauseGame();
+    StepFor(0.05);
+    std::vector<bool> answers;
+    EXPECT_TRUE(store->Save(0, [&](bool ok) { answers.push_back(ok); }));
+    EXPECT_EQ(answers, std::vector<bool>{true}) << "answered before Save returned";
+    ASSERT_TRUE(store->IsExist(0));
+    h->CopyFrame();
+    const uint64_t savedPicture = Shown();
+    const uint32_t savedFrame = CoreFrame();
+    const std::string slot = store->GetSlotPath(0);
+
+    // A new session that steps the core once per display frame loads the slot at its start.
+    store->SetCurFilePath(slot);
+    h = StartSession(false);
+    EXPECT_EQ(h->WRAPPER_TARGET_FPS, 65);
+    EXPECT_EQ(store->CurFilePath(), "") << "loaded once";
+    const uint32_t stepped = CoreFrame() - savedFrame;  // by the session's first frames
+    ASSERT_GE(stepped, 1u);
+    std::vector<uint64_t> session;
+    for (int i = 0; i < 40; ++i) {
+        session.push_back(Shown());
+        Step();
+    }
+
+    // The same frames come from the core itself continuing from that file.
+    world().LoadSceneNow(kMainMenuScene);
+    TolvoMarquel core;
+    core.Init();
+    auto rom = engine::Resources::LoadBytes("ROMS/R_1EN");
+    ASSERT_TRUE(rom && core.StartGame(*rom, static_cast<int>(rom->size())));
+    ASSERT_TRUE(core.LoadGame(slot, 0));
+    std::vector<uint64_t> reference;  // reference[k]: the picture after k + 1 frames
+    for (uint32_t i = 0; i < stepped + 40; ++i) {
+        core.UpdateSinglePlayer();
+        core.Render();
+        reference.push_back(Hash(core.GetFrameBuffer()));
+    }
+    core.Destroyed();
+    EXPECT_EQ(session, std::vector<uint64_t>(reference.begin() + (stepped - 1),
+                                             reference.begin() + (stepped - 1 + 40)));
+
+    // Threaded, the first picture is the one saved; the next session starts fresh.
+    store->SetCurFilePath(slot);
+    StartSession();
+    EXPECT_EQ(Shown(), savedPicture);
+    EXPECT_EQ(CoreFrame(), savedFrame);
+    StartSession();
+    EXPECT_LT(CoreFrame(), 5u);
+}
+
+TEST_F(HostTest, RewindReplaysTheLastFifteenSecondsAndContinuesFromThere) {
+    CorvaneManager* h = StartSession(false);  // one core frame per display frame: quick
+    Step(20 * 60);
+    const uint32_t before = CoreFrame();
+    h->PauseGame();
+    h->PlayReWindVideo();
+    int played = 0;
+    while (h->isPlayingRewindVideo && played < 5000) {
+        Step();
+        ++played;
+    }
+    EXPECT_NEAR(played, 15 * 60, 2) << "one history frame a display frame";
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    EXPECT_NEAR(static_cast<double>(CoreFrame()), before - 15.0 * 60, 2);
+    const uint32_t reached = CoreFrame();
+    Step(10);
+    EXPECT_EQ(CoreFrame(), reached + 10);
+}
+
+TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
+    CorvaneManager* h = StartSession();
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 60; }));
+    h->PauseGame();
+    h->PlayReWindVideo();
+    Step();  // the thread sees the flag from its next pass
+    StepFor(0.05);
+    const int steps = probe->updates;
+    ASSERT_TRUE(StepUntil([&] { return !h->isPlayingRewindVideo; }, 10));
+    EXPECT_LE(probe->updates - steps, 1);
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    EXPECT_LT(CoreFrame(), 5u) << "the history of this short game reaches back to its start";
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+}
+
+TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
+    CorvaneManager* h = StartSession(false);
+    Step(10);
+    GameSave* store = GameSave::Instance();
+    ASSERT_TRUE(store->Save(1, nullptr));
+    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
+    Step(30);
+    PadArray right{};
+    right[static_cast<int>(BUTTON::BTN_RIGHT)] = 1;
+    ASSERT_FALSE(probe->inputs.empty());
+    EXPECT_EQ(probe->inputs.back(), right);
+    const int x = PlayerX();
+
+    probe->inputs.clear();
+    ASSERT_TRUE(h->LoadGame(store->GetSlotPath(1)));
+    EXPECT_EQ(probe->inputs, std::vector<PadArray>{right}) << "handed over again after the load";
+    const int loaded = PlayerX();
+    EXPECT_LT(loaded, x);
+    Step(20);
+    EXPECT_GT(PlayerX(), loaded) << "the held button still moves the player";
+
+    probe->inputs.clear();
+    h->PauseGame();
+    h->PlayReWindVideo();
+    ASSERT_TRUE(StepUntil([&] { return !h->isPlayingRewindVideo; }));
+    EXPECT_EQ(probe->inputs, std::vector<PadArray>{right}) << "and after the rewind";
+
+    EXPECT_FALSE(h->LoadGame(store->GetSlotPath(7))) << "no such file: the game goes on";
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+}
+
+TEST_F(HostTest, ShutdownJoinsTheThreadBeforeTheCoreShutsDown) {
+    for (int round = 0; round < 3; ++round) {
+        probe->shutDown = false;
+        CorvaneManager* h = StartSession();
+        ASSERT_TRUE(StepUntil([&] { return probe->updates > 3; }));
+        if (round == 1) h->PauseGame();
+        if (round == 2) {
+            h->PauseGame();
+            h->PlayReWindVideo();
+            Step();
+        }
+        world().LoadSceneNow(kMainMenuScene);
+        EXPECT_TRUE(probe->shutDown);
+        EXPECT_FALSE(probe->steppedAroundShutdown) << "round " << round;
+        EXPECT_EQ(host(), nullptr);
+        EXPECT_EQ(gm()->ModePlay(), PlayingMode::None);
+        auto* input = GameInputController::instance();
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->corvaneManager(), nullptr);
+    }
+}
+
+TEST_F(HostTest, ARomThatDoesNotStartIsReportedAndLeadsBackToTheMainMenu) {
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing ROM" : "not a ROM");
+        if (missing)
+            GameConfigs::selectedRomName = "ROMs/R_EN";
+        else
+            engine::Resources::Override("ROMS/R_1EN", "not a ROM image");
+        CorvaneManager* h = StartSession();
+        EXPECT_EQ(h->State(), ConsoleState::Initing) << "not shown as running";
+        ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+        EXPECT_EQ(Confirmation()->txtContent->text,
+                  MyLocalizationManager::LoadKey("_DIALOG_CONTENT_ROM_FAILED"));
+        EXPECT_NE(Confirmation()->txtContent->text, "_DIALOG_CONTENT_ROM_FAILED");
+        EXPECT_EQ(Confirmation()->txtTitle->text,
+                  MyLocalizationManager::LoadKey("_DIALOG_TITLE_GAME_ERROR"));
+        StepFor(0.1);
+        EXPECT_EQ(probe->updates, 0);
+        Confirmation()->OnButtonClicked();
+        ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+        EXPECT_TRUE(probe->shutDown);
+        engine::Resources::ClearOverrides();
+        SelectTitle(1);
+    }
+}
+
+TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
+    GameSave* store = GameSave::Instance();
+    ASSERT_EQ(store, nullptr) << "no account singleton before the managers exist";
+    StartSession();
+    store = GameSave::Instance();
+    ASSERT_NE(store, nullptr);
+    std::ofstream(store->GetSlotPath(2), std::ios::binary) << "not a state file";
+    store->SetCurFilePath(store->GetSlotPath(2));
+    CorvaneManager* h = StartSession();
+    EXPECT_EQ(store->CurFilePath(), "");
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    EXPECT_EQ(Confirmation()->txtContent->text,
+              MyLocalizationManager::LoadKey("_DIALOG_CONTENT_STATE_FAILED"));
+    EXPECT_EQ(h->State(), ConsoleState::Pausing) << "held still behind the message";
+    Confirmation()->OnButtonClicked();
+    EXPECT_EQ(h->State(), ConsoleState::Playing);
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 5; }));
+    EXPECT_LT(CoreFrame(), 60u) << "a fresh game";
+    EXPECT_EQ(ActiveScene(), kHostScene);
+}
+
+TEST_F(HostTest, AFailingThreadEndsTheSessionCleanly) {
+    probe->throwInUpdate = true;
+    CorvaneManager* h = StartSession();
+    ASSERT_TRUE(StepUntil([&] { return h->State() == ConsoleState::Shutdowning; }));
+    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    EXPECT_EQ(Confirmation()->txtContent->text,
+              MyLocalizationManager::LoadKey("_DIALOG_CONTENT_GAME_STOPPED"));
+    const uint64_t shown = Shown();
+    Step(5);
+    EXPECT_EQ(Shown(), shown) << "no more frame copies";
+    Confirmation()->OnButtonClicked();
+    ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+    EXPECT_FALSE(probe->steppedAroundShutdown);
+}
+
+TEST_F(HostTest, PadChangesGoToTheCoreOrOnlineToTheMatchServer) {
+    CorvaneManager* h = StartSession();
+    engine::InputSystem::PressKey(engine::Key::LeftArrow, Keyboard());
+    Step(2);
+    PadArray left{};
+    left[static_cast<int>(BUTTON::BTN_LEFT)] = 1;
+    ASSERT_FALSE(probe->inputs.empty());
+    EXPECT_EQ(probe->inputs.back(), left);
+
+    auto* hub = MultiplayerManager::Instance();
+    ASSERT_NE(hub, nullptr);
+    const size_t handed = probe->inputs.size();
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    h->CBInputHasChange();
+    EXPECT_EQ(probe->inputs.size(), handed);
+    auto sent = hub->sentMessages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().command, MultiplayerManager::COMMAND_INPUT);
+    EXPECT_EQ(*sent.back().bytes, std::vector<uint8_t>(left.begin(), left.end()));
+
+    gm()->SetModePlay(PlayingMode::Multiplayer_Local);
+    h->CBInputHasChange();
+    EXPECT_EQ(probe->inputs.size(), handed + 1);
+}
+
+TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndServeItsRequests) {
+    StartSession();  // the managers, and the hub
+    auto* hub = MultiplayerManager::Instance();
+    world().LoadSceneNow(kMainMenuScene);  // leaving a session sets the mode back to None
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    CorvaneManager* h = host();
+    ASSERT_NE(dynamic_cast<CorvaneUpdateMultiPlayer*>(h->updater.get()), nullptr);
+    auto sent = hub->sentMessages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().command, MultiplayerManager::COMMAND_READY) << "ready before the ROM";
+
+    hub->addIngameMessage(IngameMessage::Start(0));
+    for (int k = 0; k < 30; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
+    // Frame 0 comes with the start, one more with each step.
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 31; }));
+    StepFor(0.1);
+    EXPECT_EQ(CoreFrame(), 31u) << "no frame beyond the released ones";
+
+    // Paused, requests are served but no frames consumed.
+    h->PauseGame();
+    hub->needBackupState = true;
+    for (int k = 0; k < 10; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
+    ASSERT_TRUE(StepUntil([&] {
+        auto all = hub->sentMessages();
+        return all.back().command == MultiplayerManager::COMMAND_UPLOAD_STATE;
+    }));
+    EXPECT_EQ(hub->sentMessages().back().frame, 31);
+    EXPECT_TRUE(hub->sentMessages().back().bytes.has_value());
+    StepFor(0.1);
+    EXPECT_EQ(CoreFrame(), 31u);
+    h->ResumeGame();
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 41; }));
+    world().LoadSceneNow(kMainMenuScene);
+    EXPECT_TRUE(probe->shutDown);
+}
+
+TEST_F(HostTest, OnlineCatchUpStartsAtFourBufferedFramesAndEndsWhenNoneAreLeft) {
+    CorvaneManager* h = StartSession();
+    CorvaneUpdateMultiPlayer body(*h, *MultiplayerManager::Instance(), *h->emulator);
+    struct Case {
+        int buffered, budget;
+    };
+    // 4 x 16,667 / 180 = 370 us off each frame; kept while the backlog shrinks.
+    for (auto c : {Case{3, 16667}, Case{4, 16297}, Case{2, 16297}, Case{3, 16297}, Case{0, 16667},
+                   Case{1, 16667}, Case{10, 16667 - 925}, Case{162, 16667 - 15000},
+                   Case{400, 16667 - 15000}, Case{5, 1667}, Case{0, 16667}})
+        EXPECT_EQ(body.calculateSleepTimeMicro(c.buffered), c.budget) << c.buffered;
+}
+
+TEST_F(HostTest, PatchesPeeksLayoutAndHighScore) {
+    CorvaneManager* h = StartSession();
+    h->SetButtonLayout(6);
+    h->SetButtonLayout(3);
+    h->SetButtonLayout(4);
+    EXPECT_EQ(probe->sixButtons, (std::vector<bool>{true, false, false}));
+
+    EXPECT_EQ(CorvaneManager::convertHexValue(0x1234), 1234);
+    EXPECT_EQ(CorvaneManager::convertHexValue(0x90), 90);
+    EXPECT_EQ(CorvaneManager::convertHexValue(0x12A4), 0);
+    EXPECT_EQ(CorvaneManager::convertHexValue(0), 0);
+
+    const uint8_t a = h->emulator->GetRomAt(0x1A0), b = h->emulator->GetRomAt(0x1A1);
+    h->ApplyQuickCheat("1A0", "BEEF", "test");
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A0), 0xEF);
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A1), 0xBE);
+    h->ApplyQuickCheat("1A0", "BE", "too short");
+    h->ApplyQuickCheat("zz", "0102", "not hex");
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A0), 0xEF);
+    h->revertList = {{0x1A0, a}, {0x1A1, b}};
+    h->RevertROMValue("test", 0x1A0, 0);
+    Advance(29);
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A0), 0xEF);
+    Advance(1.5);
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A0), a);
+    EXPECT_EQ(h->emulator->GetRomAt(0x1A1), b);
+    EXPECT_TRUE(h->revertList.empty());
+
+    h->SetValueAtAddress(MORVATH_RAM_HISCORE, 0x00012340, false);
+    GameConfigs::hiScoreAddress = {MORVATH_RAM_HISCORE};
+    GameConfigs::isShort = false;
+    GameConfigs::isDecimal = true;
+    EXPECT_EQ(h->GetLocalMarquelHighScore(), 12340);
+    GameConfigs::hiScoreAddress = {MORVATH_RAM_HISCORE, MORVATH_RAM_SCORE1};
+    EXPECT_EQ(h->GetLocalMarquelHighScore(), 0) << "only one address is read";
+}
+
+}  // namespace

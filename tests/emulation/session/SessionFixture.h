@@ -1,0 +1,228 @@
+#pragma once
+
+// A play session over the real core, in a world on a manual clock: the managers a directly
+// started session brings, a screen, and the session host. The core paces itself in real time,
+// so tests step the world while real time passes (StepFor, StepUntil).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulation/CorvaneManager.h"
+#include "emulation/GameSave.h"
+#include "emulation/TolvoMarquel.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/io/Device.h"
+#include "engine/ui/Image.h"
+#include "framework/GameConfigs.h"
+#include "framework/GameManager.h"
+#include "framework/MyLocalizationManager.h"
+#include "framework/SceneController.h"
+#include "framework/StringFormat.h"
+#include "input/ActiveController.h"
+#include "input/GameInputController.h"
+#include "input/InputSeams.h"
+#include "input/InputTypes.h"
+#include "input/TouchControlManager.h"
+#include "platform/morvath/morvath_api.h"
+#include "scenes/FrameworkFixture.h"
+#include "scenes/SessionManagers.h"
+#include "tests/support/WorldFixture.h"
+
+namespace sessiontest {
+
+// What the session's emulator was asked, from whichever thread asked.
+struct Probe {
+    std::atomic<int> updatesInFlight{0};
+    std::atomic<int> updates{0};
+    std::atomic<int64_t> firstUpdateTicks{0};
+    std::atomic<bool> shutDown{false};
+    std::atomic<bool> steppedAroundShutdown{false};
+    std::atomic<bool> throwInUpdate{false};
+    // Main thread only.
+    std::vector<bool> soundContext;
+    std::vector<bool> sound;
+    int backgrounds = 0, foregrounds = 0, pauses = 0, resumes = 0;
+    std::vector<bool> sixButtons;
+    std::vector<PadArray> inputs;  // player 1's array of each hand-over
+};
+
+// The real bridge, recording what the session asks of it.
+class RecordingMarquel : public TolvoMarquel {
+public:
+    explicit RecordingMarquel(std::shared_ptr<Probe> p) : probe(std::move(p)) {}
+    void Update() override {
+        if (probe->shutDown) probe->steppedAroundShutdown = true;
+        ++probe->updatesInFlight;
+        int64_t none = 0;
+        probe->firstUpdateTicks.compare_exchange_strong(none, SessionClockTicks());
+        if (probe->throwInUpdate) {
+            --probe->updatesInFlight;
+            throw std::runtime_error("core step failed");
+        }
+        TolvoMarquel::Update();
+        ++probe->updates;
+        --probe->updatesInFlight;
+    }
+    void Destroyed() override {
+        if (probe->updatesInFlight > 0) probe->steppedAroundShutdown = true;
+        probe->shutDown = true;
+        TolvoMarquel::Destroyed();
+    }
+    void UpdateSoundContext(bool focus) override {
+        probe->soundContext.push_back(focus);
+        TolvoMarquel::UpdateSoundContext(focus);
+    }
+    void EnableSound(bool enable) override {
+        probe->sound.push_back(enable);
+        TolvoMarquel::EnableSound(enable);
+    }
+    void OnEnterBackGround() override {
+        ++probe->backgrounds;
+        TolvoMarquel::OnEnterBackGround();
+    }
+    void OnEnterForeGround() override {
+        ++probe->foregrounds;
+        TolvoMarquel::OnEnterForeGround();
+    }
+    void OnPause() override {
+        ++probe->pauses;
+        TolvoMarquel::OnPause();
+    }
+    void OnResume() override {
+        ++probe->resumes;
+        TolvoMarquel::OnResume();
+    }
+    using TolvoMarquel::UpdateInput;
+    void UpdateInput(const uint8_t* player1, const uint8_t* player2) override {
+        PadArray pad{};
+        if (player1) std::copy(player1, player1 + pad.size(), pad.begin());
+        probe->inputs.push_back(pad);
+        TolvoMarquel::UpdateInput(player1, player2);
+    }
+    void EnableSixButtonControll(bool enable) override {
+        probe->sixButtons.push_back(enable);
+        TolvoMarquel::EnableSixButtonControll(enable);
+    }
+
+    std::shared_ptr<Probe> probe;
+};
+
+inline constexpr const char* kHostScene = "SessionHost";
+inline constexpr const char* kMainMenuScene = "MainMenu";
+
+// The host's own scene: the managers, a screen (the current scene), the host with its image.
+struct HostSceneOptions {
+    bool useCorvaneThread = true;
+};
+inline HostSceneOptions g_hostScene;
+
+inline void BuildHostScene(engine::Scene&) {
+    scenes::BuildSessionManagers();
+    auto* screen = scenes::BuildScreenCanvas<scenes::FixtureScreen>();
+    auto* imageObj = engine::GameObject::Create("Screen", screen->gameObject());
+    auto* image = imageObj->AddComponent<engine::RawImage>();
+    auto* host = engine::GameObject::Create("Corvane")->AddComponent<CorvaneManager>();
+    host->useCorvaneThread = g_hostScene.useCorvaneThread;
+    host->mainTexture = image;
+}
+
+class SessionTest : public vh::test::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        ResetStatics();
+        GameConfigs::LoadConfig();
+        SelectTitle(1);
+        probe = std::make_shared<Probe>();
+        CorvaneManager::emulatorFactory = [p = probe] {
+            return std::make_unique<RecordingMarquel>(p);
+        };
+        engine::Scenes::Register(kHostScene, &BuildHostScene);
+        engine::Scenes::Register(kMainMenuScene, &scenes::BuildFrameworkFixtureNextScene);
+        g_hostScene = {};
+    }
+    void TearDown() override {
+        world_.reset();  // the session ends: the thread is joined, the core shut down
+        CorvaneManager::emulatorFactory = nullptr;
+        ResetStatics();
+        WorldTest::TearDown();
+    }
+    static void ResetStatics() {
+        engine::InputSystem::ResetForTesting();
+        GameInputController::ResetForTesting();
+        TouchControlManager::ResetForTesting();
+        ActiveController::ResetForTesting();
+        InputHooks::Reset();
+        MyLocalizationManager::ResetForTesting();
+        GameConfigs::ResetForTesting();
+        GameSave::ResetForTesting();
+    }
+    // Title n (1..3), as the game chooser selects it.
+    static void SelectTitle(int n) {
+        GameConfigs::SetIndexGame(n - 1);
+        GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, n);
+    }
+
+    // Loads the host's scene (a new session) in single play and runs its first frames.
+    CorvaneManager* StartSession(bool useCorvaneThread = true) {
+        g_hostScene.useCorvaneThread = useCorvaneThread;
+        if (auto* gm = GameManager::instance()) gm->SetModePlay(PlayingMode::Single);
+        world().LoadSceneNow(kHostScene);
+        Step(2);  // the host starts; the screen registers one frame after the load
+        return host();
+    }
+    CorvaneManager* host() { return engine::FindObjectOfType<CorvaneManager>(); }
+    GameManager* gm() { return GameManager::instance(); }
+    BaseGameScene* currentScene() {
+        auto* sc = SceneController::instance();
+        return sc ? sc->CurrentGameScene() : nullptr;
+    }
+
+    // Steps the world once per display frame of real time for `seconds`.
+    void StepFor(double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    // Steps the world until pred holds or `seconds` of real time have passed.
+    bool StepUntil(const std::function<bool()>& pred, double seconds = 5) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return true;
+    }
+
+    // Frames the core has run since its ROM started.
+    uint32_t CoreFrame() {
+        return static_cast<uint32_t>(host()->GetValueAtAddress(MORVATH_RAM_FRAME, false, false));
+    }
+    static uint64_t Hash(const std::vector<uint8_t>& v) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t b : v) h = (h ^ b) * 1099511628211ull;
+        return h;
+    }
+    // The frame the host copied last.
+    uint64_t Shown() { return Hash(host()->GetRawImgData()); }
+
+    std::shared_ptr<Probe> probe;
+};
+
+}  // namespace sessiontest
