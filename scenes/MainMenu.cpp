@@ -20,6 +20,7 @@
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/WebviewManager.h"
 
 namespace scenes {
 
@@ -40,6 +41,7 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
+        if (!WebviewManager::instance()) root->AddComponent<WebviewManager>();
     }
     if (!MyImageController::Instance()) {
         engine::GameObject* images = engine::GameObject::Create("ControllerSprites");

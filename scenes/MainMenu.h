@@ -13,7 +13,7 @@ inline constexpr const char* kMainMenuScene = "MainMenu";
 //     module;
 //   - "AppManagers": DelegateHandler, EventManager, NetworkManager, AnalyticsManager,
 //     AdsManager, CorvaneSDK, AccountManager, ServicesManager, PlayControllerEvents,
-//     GameInputController and MultiplayerManager;
+//     GameInputController, MultiplayerManager and WebviewManager;
 //   - "ControllerSprites": the controller sprite holder.
 void BuildAppManagers();
 
