@@ -2,6 +2,7 @@
 
 #include "backend/AccountManager.h"
 #include "backend/CorvaneSDK.h"
+#include "backend/CorvaneSettings.h"
 #include "backend/ServicesManager.h"
 #include "engine/core/GameObject.h"
 #include "framework/DelegateHandler.h"
@@ -24,6 +25,15 @@
 
 namespace scenes {
 
+namespace {
+
+// The settings file names a backend host of its own (the built-in one has no server here).
+bool BackendConfigured() {
+    return CorvaneSettings::Load().backendHost != CorvaneSettings{}.backendHost;
+}
+
+}  // namespace
+
 void BuildAppManagers() {
     if (!GameManager::instance()) BuildFrameworkManagers();
     if (!AccountManager::instance() || !GameInputController::instance()) {
@@ -34,8 +44,11 @@ void BuildAppManagers() {
         if (!NetworkManager::instance()) root->AddComponent<NetworkManager>();
         if (!AnalyticsManager::instance()) root->AddComponent<AnalyticsManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
-        // The backend client first: the account and the game services talk through it.
-        if (!CorvaneSDK::instance()) root->AddComponent<CorvaneSDK>();
+        // The backend client first: the account and the game services talk through it. It
+        // runs only against a backend the settings name (the local one on a desktop), so a
+        // build without one sends nothing off the machine.
+        if (!CorvaneSDK::instance() && BackendConfigured())
+            root->AddComponent<CorvaneSDK>();
         if (!AccountManager::instance()) root->AddComponent<AccountManager>();
         if (!ServicesManager::instance()) root->AddComponent<ServicesManager>();
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();

@@ -12,7 +12,8 @@ inline constexpr const char* kMainMenuScene = "MainMenu";
 //     the common dialog templates, controller navigation, EventSystemV2 with the UI input
 //     module;
 //   - "AppManagers": DelegateHandler, EventManager, NetworkManager, AnalyticsManager,
-//     AdsManager, CorvaneSDK, AccountManager, ServicesManager, PlayControllerEvents,
+//     AdsManager, CorvaneSDK (only when the settings file names a backend host of its own),
+//     AccountManager, ServicesManager, PlayControllerEvents,
 //     GameInputController, MultiplayerManager and WebviewManager;
 //   - "ControllerSprites": the controller sprite holder.
 void BuildAppManagers();

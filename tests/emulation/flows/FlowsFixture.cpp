@@ -1,6 +1,7 @@
 #include "tests/emulation/flows/FlowsFixture.h"
 
 #include <chrono>
+#include <utility>
 #include <thread>
 
 #include "backend/CorvaneSDK.h"
@@ -72,8 +73,15 @@ void FlowsTest::InstallStandInCore() {
             coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
                                                      "STATE" + std::to_string(slot) + ":" +
                                                          std::to_string(saves));
-        done(ok);
+        if (holdSaves)
+            heldSave = [done, ok](bool) { done(ok); };
+        else
+            done(ok);
     };
+}
+
+void FlowsTest::AnswerSave() {
+    if (auto done = std::exchange(heldSave, nullptr)) done(true);
 }
 
 std::string FlowsTest::FileOf(int slot) {

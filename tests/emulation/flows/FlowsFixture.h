@@ -38,8 +38,10 @@ protected:
     Services& platform() { return *services_; }
     std::string Player() { return backend->PlayerIdForAuthCode(kAuthCode); }
 
-    // Saves of a stand-in core: each writes a state of its own ("STATE<slot>:<n>").
+    // Saves of a stand-in core: each writes a state of its own ("STATE<slot>:<n>"). With
+    // `holdSaves` the answer waits for AnswerSave().
     void InstallStandInCore();
+    void AnswerSave();
     std::string FileOf(int slot);
     // A file in the slot, with its save time and labels as a save would leave them.
     void PutSave(int slot, const std::string& bytes, int64_t unixMs = 0,
@@ -83,6 +85,8 @@ protected:
 
     int saves = 0;
     bool coreWrites = true;
+    bool holdSaves = false;
+    AccountManager::BoolAction heldSave;
 
 private:
     std::shared_ptr<Services> services_;
