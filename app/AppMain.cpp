@@ -30,10 +30,10 @@ int Main(const std::vector<std::string>& args) {
     if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 
     scenes::RegisterAll();
-    // The game chooser's part until the front end exists: the title and its ROM for a play
-    // session started directly.
+    // The game chooser's part until the front end exists: the title and its ROM for the main
+    // menu's play sessions or a play session started directly.
     const std::string first = opts.scene.empty() ? kStartScene : opts.scene;
-    if (opts.title > 0 || first == kStartScene) {
+    if (opts.title > 0 || first == kStartScene || first == "Game") {
         if (!GameConfigs::configLoaded) GameConfigs::LoadConfig();
         const int titles = GameConfigs::numberRomInBundle();
         const int title = opts.title > 0 ? opts.title : GameConfigs::indexGame() + 1;

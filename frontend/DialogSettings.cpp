@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/AccountManager.h"
 #include "engine/io/Prefs.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
@@ -27,8 +28,10 @@ void DialogSettings::Preconfigure(
 
 void DialogSettings::_Refresh() {
     using L = MyLocalizationManager;
-    // The signed-in cloud-save state comes with the account layer; until then it reads off.
-    if (txtCloudSave) txtCloudSave->text = L::LoadKey("_SETTINGS_CLOUD_OFF");
+    auto* account = AccountManager::instance();
+    const bool cloudOn = account && account->IsAuthenticated() && account->mIsCloudSave;
+    if (txtCloudSave)
+        txtCloudSave->text = L::LoadKey(cloudOn ? "_SETTINGS_CLOUD_ON" : "_SETTINGS_CLOUD_OFF");
     if (txtMusic)
         txtMusic->text = L::LoadKey(SoundOn() ? "_SETTINGS_MUSIC_ON" : "_SETTINGS_MUSIC_OFF");
     if (txtNotification)

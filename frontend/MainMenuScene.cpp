@@ -10,4 +10,9 @@ void MainMenuScene::OnEnable() {
 
 void MainMenuScene::Update() {
     UpdateForcedUpdateDialog(*this);
+    if (!dialogForceUpdateNewVersion && BackKeyPressedThisFrame()) OnBackButtonPressed();
+}
+
+void MainMenuScene::OnBackButtonPressed() {
+    if (GetCurrentDialog()) CloseCurrentDialog(BaseGameDialog::BUTTON_ACTION_CLOSE);
 }

@@ -7,7 +7,7 @@ class RegionStart;
 
 // The main menu's scene component. It registers with GameManager when enabled, shows the
 // forced-update dialog while a new version is flagged, and quits on the back key while that
-// dialog is open. Its start region starts play.
+// dialog is open; otherwise the back key closes the top dialog. Its start region starts play.
 class MainMenuScene : public BaseGameScene {
 public:
     engine::Ref<RegionStart> _regionStart;
@@ -16,4 +16,5 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    void OnBackButtonPressed() override;
 };

@@ -2,10 +2,12 @@
 
 #include "engine/core/Scene.h"
 #include "scenes/GameScene.h"
+#include "scenes/MainMenu.h"
 
 namespace scenes {
 
 void RegisterAll() {
+    engine::Scenes::Register(kMainMenuScene, &BuildMainMenuScene);
     engine::Scenes::Register(kGameScene, &BuildGameScene);
 }
 

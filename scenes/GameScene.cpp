@@ -23,6 +23,7 @@
 #include "input/TouchButtonControl.h"
 #include "input/TouchControlManager.h"
 #include "scenes/FrameworkFixture.h"
+#include "scenes/PauseMenuTemplate.h"
 #include "scenes/PlaySceneTemplates.h"
 #include "scenes/SessionManagers.h"
 #include "scenes/TemplateKit.h"
@@ -182,7 +183,7 @@ void BuildPlayScreen(CorvaneManager* host) {
     using namespace kit;
     auto* scene = BuildScreenCanvas<PlayGameScene>();
     GameObject* canvas = scene->gameObject();
-    scene->pauseMenuTemplate = PlaySceneTemplates::PauseMenu();
+    scene->pauseMenuTemplate = PauseMenuTemplate();
     scene->waitingDialogTemplate = PlaySceneTemplates::WaitingDialog();
     scene->_corvaneManager = host;
     if (auto* managers = engine::FindObjectOfType<engine::UIInputModule>(true))

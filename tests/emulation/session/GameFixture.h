@@ -47,10 +47,10 @@ protected:
     BaseGameDialog* TopDialog() { return scene() ? scene()->GetCurrentDialog() : nullptr; }
     size_t OpenCount() { return scene() ? scene()->OpenDialogs().size() : 0; }
     bool ClickPause() { return scene()->_btnPause->Click(); }
-    // The placeholder pause menu's resume button.
+    // The pause menu's resume button (in its button grid).
     bool ClickResume() {
         auto* menu = scene()->dialogPause.get();
-        auto* obj = menu ? menu->gameObject()->Find("ButtonResume") : nullptr;
+        auto* obj = menu ? menu->gameObject()->Find("Buttons/ButtonResume") : nullptr;
         auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
         return button && button->Click();
     }

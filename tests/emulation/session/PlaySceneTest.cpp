@@ -195,8 +195,9 @@ TEST_F(PlaySceneTest, TheBannerStaysOnlyWhileThePauseMenuIsTheOneDialog) {
     banner->OnBannerShown();
     EXPECT_EQ(banner->sdk.hideCount, hides + 1) << "the pause menu alone: shown";
     gm()->CreateConfirmationDialog("", "t", "c", nullptr, 0);
+    EXPECT_EQ(banner->sdk.hideCount, hides + 2) << "the menu hides it as it goes behind";
     banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 2);
+    EXPECT_EQ(banner->sdk.hideCount, hides + 3);
     (void)s;
 }
 

@@ -1,0 +1,205 @@
+#include "emulation/DialogStartGame.h"
+
+#include <utility>
+
+#include "backend/ServicesManager.h"
+#include "emulation/GameSave.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "framework/DialogLoading.h"
+#include "framework/DialogOpener.h"
+#include "framework/GameConfigs.h"
+#include "framework/GameManager.h"
+#include "framework/MyLocalizationManager.h"
+#include "framework/NetworkManager.h"
+#include "frontend/MainMenuScene.h"
+#include "frontend/RegionStart.h"
+
+namespace {
+
+std::string L(const std::string& key) {
+    return MyLocalizationManager::LoadKey(key);
+}
+
+}  // namespace
+
+BaseGameDialog* DialogStartGame::Open(const engine::Prefab& dialogTemplate,
+                                      const std::string& data) {
+    auto* gm = GameManager::instance();
+    DialogOpener* opener = gm ? gm->DIALOG_OPENER() : nullptr;
+    return opener ? opener->OpenDialog(dialogTemplate, data) : nullptr;
+}
+
+void DialogStartGame::OnEnable() {
+    auto* store = GameSave::Instance();
+    if (_btnLoad) _btnLoad->gameObject()->SetActive(store && store->CountSave() > 0);
+    if (_btnMulti) {
+        _btnMulti->gameObject()->SetActive(true);
+        if (GameSave::AccountAgeClass() == 0) {
+            _btnMulti->SetEnabled(false);
+            auto* group = _btnMulti->GetComponent<engine::CanvasGroup>();
+            if (!group) group = _btnMulti->gameObject()->AddComponent<engine::CanvasGroup>();
+            group->alpha = 0.1f;
+        }
+    }
+    if (_btnGameVersion) _btnGameVersion->gameObject()->SetActive(false);
+    if (_imgGameVersion) {
+        const std::string code = GameConfigs::ROMLanguageCode();
+        const std::pair<const char*, const std::shared_ptr<engine::Sprite>*> flags[] = {
+            {"EN", &sprite_en}, {"ES", &sprite_es}, {"EU", &sprite_eu}, {"DE", &sprite_de},
+            {"JP", &sprite_jp}, {"US", &sprite_us}, {"FR", &sprite_fr}};
+        for (const auto& [name, sprite] : flags)
+            if (code == name) {
+                _imgGameVersion->sprite = *sprite;
+                break;
+            }
+    }
+}
+
+void DialogStartGame::Update() {
+    if (_btnMulti) _btnMulti->SetInteractable(NetworkManager::IsConnect());
+}
+
+// ---- controls
+
+void DialogStartGame::OnSinglePlayClicked() {
+    auto* gm = GameManager::instance();
+    ::MainMenuScene* menu = gm ? gm->MainMenuScene() : nullptr;
+    if (!menu) {
+        engine::Log::Error("DialogStartGame: no main menu to start the game from");
+        return;
+    }
+    if (menu->lockAllButtons()) return;
+    menu->SetLockAllButtons(true);
+    // A new game: nothing of an earlier load carries over.
+    if (auto* store = GameSave::Instance()) {
+        store->SetCurFilePath("");
+        store->CheatEnabled = false;
+    }
+    gm->SetModePlay(PlayingMode::Single);
+    if (RegionStart* region = menu->regionStart())
+        region->StartCorvane("");
+    else
+        engine::Log::Error("DialogStartGame: the main menu has no start region");
+    engine::Ref<::MainMenuScene> keep(menu);
+    menu->CallActionDelay(
+        [keep] {
+            if (keep) keep->SetLockAllButtons(false);
+        },
+        kButtonLockSeconds);
+}
+
+void DialogStartGame::OnMultiplayPlayClicked() {
+    const std::string ip = GameManager::getIP();
+    if (!ip.empty() && ip != "0.0.0.0") {
+        Open(dialogMultiplayerTemplate, kLocal);
+        return;
+    }
+    if (auto* gm = GameManager::instance())
+        gm->CreateConfirmationDialog("", L("_DIALOG_CREATEJOIN_CONTENT_NO_INTERNET"), false,
+                                     nullptr);
+}
+
+void DialogStartGame::OnLoadButtonClicked(const std::string&) {
+    auto* gm = GameManager::instance();
+    if (!gm) return;
+    gm->SetModePlay(PlayingMode::Single);
+    engine::Ref<DialogStartGame> self(this);
+    if (!NetworkManager::IsConnect()) {
+        gm->CreateNoInternetSignInRequiredDialog(
+            [self](const std::string& data) {
+                if (self) self->OnLoadButtonClicked(data);
+            },
+            nullptr, "", true);
+        return;
+    }
+    if (GameSave::AccountAgeClass() != 0) {
+        auto* account = AccountManager::instance();
+        if (!account || !account->IsAuthenticated()) {
+            if (auto* services = ServicesManager::instance()) services->ShowRequiredSignIn();
+            return;
+        }
+        if (account->IsSaveSyncing()) {
+            // Another step's spinner (a sign-in) is showing: its end decides what comes next.
+            if (GameManager::mLoadingDialog) return;
+            RegisterSyncCallbacks();
+            FinishSyncSpinner();
+            OpenSyncSpinner();
+            return;
+        }
+    }
+    _ShowDialogLoadSave("");
+}
+
+void DialogStartGame::OnGameVersionButtonClicked(const std::string& data) {
+    Open(dialogSelectGameVersionTemplate, data);
+}
+
+// ---- loading
+
+void DialogStartGame::_ShowDialogLoadSave(const std::string&) {
+    if (auto* account = AccountManager::instance()) account->SetIsSaveSyncing(false);
+    Open(dialogSaveLoadTemplate, "load");
+}
+
+void DialogStartGame::RegisterSyncCallbacks() {
+    auto* account = AccountManager::instance();
+    if (!account) return;
+    engine::Ref<DialogStartGame> self(this);
+    account->RegisterSaveSyncingCallback(
+        [self] {
+            if (self) self->_OnSaveSyncSuccess();
+        },
+        [self](AccountManager::ESaveSyncingError error) {
+            if (self) self->_OnSaveSyncFail(error);
+        },
+        kSyncTimeout);
+}
+
+void DialogStartGame::OpenSyncSpinner() {
+    auto* gm = GameManager::instance();
+    DialogLoading* spinner = gm ? gm->CreateLoadingDialog("", L("_DIALOG_SAVE_SYNCING"), nullptr)
+                                : nullptr;
+    if (spinner) spinner->SetActiveButton(false);
+    dialogSyncing = engine::Ref<DialogLoading>(spinner);
+}
+
+void DialogStartGame::FinishSyncSpinner() {
+    if (auto spinner = std::exchange(dialogSyncing, {})) spinner->FinishedLoading("");
+}
+
+void DialogStartGame::_OnSaveSyncSuccess() {
+    FinishSyncSpinner();
+    _ShowDialogLoadSave("");
+}
+
+void DialogStartGame::_OnSaveSyncFail(AccountManager::ESaveSyncingError error) {
+    FinishSyncSpinner();
+    auto* gm = GameManager::instance();
+    if (!gm) return;
+    const bool timeout = error == AccountManager::ESaveSyncingError::TIMEOUT;
+    engine::Ref<DialogStartGame> self(this);
+    gm->CreateYesNoDialog(
+        "",
+        L(timeout ? "_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT" : "_DIALOG_TITLE_SAVE_SYNCING_ERROR"),
+        L(timeout ? "_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT" : "_DIALOG_CONTENT_SAVE_SYNCING_ERROR"),
+        L("_DIALOG_BUTTON_TRY_AGAIN"), L("_DIALOG_BUTTON_CONTINUE"),
+        [self](const std::string& data) {
+            if (self) self->_OnClickSyncAgain(data);
+        },
+        [self](const std::string& data) {
+            if (self) self->_ShowDialogLoadSave(data);
+        },
+        true, true, nullptr);
+}
+
+void DialogStartGame::_OnClickSyncAgain(const std::string&) {
+    auto* account = AccountManager::instance();
+    if (!account) return;
+    account->SyncSave(true);
+    if (!account->IsSaveSyncing()) return;
+    RegisterSyncCallbacks();
+    if (auto shared = std::exchange(GameManager::mLoadingDialog, {})) shared->FinishedLoading("");
+    FinishSyncSpinner();
+    OpenSyncSpinner();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Prefab.h"
+
+namespace scenes {
+
+// The pause menu (DialogPause), as a scene author places it (child names in quotes): "Title",
+// the countdown "TimeOut", the button grid "Buttons" (one column) with "ButtonResume",
+// "ButtonSave", "ButtonSettings", "ButtonMainMenu", "ButtonReward" and "ButtonShare" (both
+// hidden; the share button does nothing); it opens SaveLoadTemplates::SlotDialog(),
+// SettingsPlaceholderTemplate() and no rewards dialog.
+engine::Prefab PauseMenuTemplate();
+
+// Stands in for the settings dialog (DialogSettings) until the front end builds it: the
+// button group "Buttons" with one child per SettingsType value ("Setting0".."Setting17",
+// labels only), "Title" and "ButtonClose".
+engine::Prefab SettingsPlaceholderTemplate();
+
+}  // namespace scenes

@@ -1,0 +1,160 @@
+#include "tests/emulation/flows/FlowsFixture.h"
+
+#include <chrono>
+#include <utility>
+#include <thread>
+
+#include "backend/CorvaneSDK.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/io/Device.h"
+#include "engine/io/Files.h"
+#include "engine/ui/Text.h"
+#include "framework/Dialog2Buttons.h"
+#include "framework/DialogConfirmation.h"
+#include "framework/DialogLoading.h"
+#include "framework/DialogOpener.h"
+#include "framework/GameConfigs.h"
+#include "framework/MyLocalizationManager.h"
+#include "framework/SceneController.h"
+#include "input/TouchControlManager.h"
+#include "scenes/MainMenu.h"
+
+namespace flowstest {
+
+std::string L(const std::string& key) {
+    return MyLocalizationManager::LoadKey(key);
+}
+
+void FlowsTest::SetUp() {
+    BackendTest::SetUp();
+    engine::InputSystem::ResetForTesting();
+    MyLocalizationManager::ResetForTesting();
+    TouchControlManager::SetCanShowControl(true);
+    services_ = std::make_shared<Services>();
+    services_->SetPlayer("g-flows", "Flows Player", kAuthCode);
+    backend->MapAuthCode(kAuthCode, "flows-player");
+    platform::sdk::GameServices::Install(services_);
+    GameSave::ResetForTesting();
+    GameConfigs::ResetForTesting();
+    GameConfigs::LoadConfig();
+    engine::Scenes::Register(scenes::kMainMenuScene, &scenes::BuildMainMenuScene);
+    world().LoadSceneNow(scenes::kMainMenuScene);
+    Step();  // the screen registers one frame after its load
+    sdk = CorvaneSDK::instance();
+    ASSERT_NE(sdk, nullptr);
+    ASSERT_NE(menu(), nullptr);
+    ASSERT_TRUE(Settle());
+    backend->ClearRequests();
+    InstallStandInCore();
+}
+
+void FlowsTest::TearDown() {
+    BackendTest::TearDown();
+    platform::sdk::GameServices::Install(nullptr);
+    GameSave::ResetForTesting();
+    if (services_) services_->JoinAuthCodeThreads();
+    services_.reset();
+    engine::InputSystem::ResetForTesting();
+    MyLocalizationManager::ResetForTesting();
+    TouchControlManager::ResetForTesting();
+}
+
+BaseGameScene* FlowsTest::screen() {
+    auto* sc = SceneController::instance();
+    return sc ? sc->CurrentGameScene() : nullptr;
+}
+
+void FlowsTest::InstallStandInCore() {
+    account()->saveStateSource = [this](int slot, AccountManager::BoolAction done) {
+        ++saves;
+        const bool ok =
+            coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
+                                                     "STATE" + std::to_string(slot) + ":" +
+                                                         std::to_string(saves));
+        if (holdSaves)
+            heldSave = [done, ok](bool) { done(ok); };
+        else
+            done(ok);
+    };
+}
+
+void FlowsTest::AnswerSave() {
+    if (auto done = std::exchange(heldSave, nullptr)) done(true);
+}
+
+std::string FlowsTest::FileOf(int slot) {
+    return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+}
+
+void FlowsTest::PutSave(int slot, const std::string& bytes, int64_t unixMs,
+                        const std::string& lang, bool cheat) {
+    ASSERT_TRUE(engine::Files::WriteAtomic(store().GetSlotPath(slot), bytes));
+    store().SetSlotModifyTime(slot, unixMs);
+    store().SetSlotLanguage(slot, lang);
+    store().SetSlotCheatStatus(slot, cheat ? "true" : "false");
+}
+
+void FlowsTest::SignIn() {
+    platform().SetAuthenticated(true);
+    gameServices()->SignInMarquelServer("");
+    ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
+    ASSERT_TRUE(Wait([&] { return account()->ListCloudSaveInfo().has_value(); }));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Wait([&] { return !account()->IsSaveSyncing(); }));
+    // The sign-in's own confirmation.
+    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
+    Top<DialogConfirmation>()->OnButtonClicked();
+    Run(0.6);
+    backend->ClearRequests();
+}
+
+void FlowsTest::SetOnline(bool online) {
+    engine::Application::SetInternetReachability(
+        online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+               : engine::NetworkReachability::NotReachable);
+}
+
+std::vector<BaseGameDialog*> FlowsTest::Dialogs() {
+    auto* s = screen();
+    return s ? s->OpenDialogs() : std::vector<BaseGameDialog*>{};
+}
+
+std::string FlowsTest::TopTitle() {
+    if (auto* c = Top<DialogConfirmation>()) return c->txtTitle ? c->txtTitle->text : "";
+    if (auto* y = Top<Dialog2Buttons>()) return y->txtTitle ? y->txtTitle->text : "";
+    if (auto* l = Top<DialogLoading>()) return l->txtTitle ? l->txtTitle->text : "";
+    return "";
+}
+
+std::string FlowsTest::TopContent() {
+    if (auto* c = Top<DialogConfirmation>()) return c->txtContent ? c->txtContent->text : "";
+    if (auto* y = Top<Dialog2Buttons>()) return y->txtContent ? y->txtContent->text : "";
+    return "";
+}
+
+engine::GameObject* FlowsTest::Find(engine::Component* owner, const std::string& path) {
+    return owner ? owner->gameObject()->Find(path) : nullptr;
+}
+
+bool FlowsTest::Click(engine::Component* owner, const std::string& path) {
+    auto* obj = Find(owner, path);
+    auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
+    return button && button->Click();
+}
+
+BaseGameDialog* FlowsTest::Open(const engine::Prefab& dialogTemplate, const std::string& data) {
+    DialogOpener* opener = gm()->DIALOG_OPENER();
+    return opener ? opener->OpenDialog(dialogTemplate, data) : nullptr;
+}
+
+void FlowsTest::Run(double seconds) {
+    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+    for (int i = 0; i < frames; ++i) {
+        Step(1);
+        if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace flowstest

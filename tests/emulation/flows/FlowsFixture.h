@@ -1,0 +1,98 @@
+#pragma once
+
+// The minimal main menu ("MainMenu") with the app's managers over the local backend: the
+// account, the game services (a recording stand-in for the platform) and the real per-title
+// configuration, at 1280 x 720. Until a play session runs, saves are written by a stand-in of
+// the core (`coreWrites`, `saves`).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/AccountManager.h"
+#include "backend/ServicesManager.h"
+#include "emulation/GameSave.h"
+#include "engine/ui/Button.h"
+#include "framework/BaseGameDialog.h"
+#include "framework/GameManager.h"
+#include "frontend/MainMenuScene.h"
+#include "platform/sdk/RecordingGameServices.h"
+#include "tests/backend/BackendFixture.h"
+
+namespace flowstest {
+
+class FlowsTest : public vh::test::BackendTest {
+protected:
+    using Services = platform::sdk::RecordingGameServices;
+    static constexpr const char* kAuthCode = "flows-auth-code";
+
+    void SetUp() override;
+    void TearDown() override;
+
+    AccountManager* account() { return AccountManager::instance(); }
+    ServicesManager* gameServices() { return ServicesManager::instance(); }
+    GameManager* gm() { return GameManager::instance(); }
+    GameSave& store() { return *account()->GameSaveManager(); }
+    MainMenuScene* menu() { return gm() ? gm()->MainMenuScene() : nullptr; }
+    BaseGameScene* screen();
+    Services& platform() { return *services_; }
+    std::string Player() { return backend->PlayerIdForAuthCode(kAuthCode); }
+
+    // Saves of a stand-in core: each writes a state of its own ("STATE<slot>:<n>"). With
+    // `holdSaves` the answer waits for AnswerSave().
+    void InstallStandInCore();
+    void AnswerSave();
+    std::string FileOf(int slot);
+    // A file in the slot, with its save time and labels as a save would leave them.
+    void PutSave(int slot, const std::string& bytes, int64_t unixMs = 0,
+                 const std::string& lang = "EN", bool cheat = false);
+
+    // A backend login through the game services; waits for the confirmation and its sync, then
+    // closes the confirmation.
+    void SignIn();
+    void SetUnderAge() { account()->SetUserAge(8); }
+    void SetOnline(bool online);
+
+    // ---- dialogs
+    template <class D>
+    D* Top() {
+        auto* s = screen();
+        return s ? dynamic_cast<D*>(s->GetCurrentDialog()) : nullptr;
+    }
+    std::vector<BaseGameDialog*> Dialogs();
+    template <class D>
+    int CountOpen() {
+        int n = 0;
+        for (auto* d : Dialogs())
+            if (dynamic_cast<D*>(d)) ++n;
+        return n;
+    }
+    std::string TopTitle();
+    std::string TopContent();
+    // Clicks the button at `path` below the component's object; false when there is none or
+    // it does not take the click.
+    bool Click(engine::Component* owner, const std::string& path);
+    bool ClickTop(const std::string& path) { return Click(screen()->GetCurrentDialog(), path); }
+    engine::GameObject* Find(engine::Component* owner, const std::string& path);
+    // Opens a dialog template on the current scene with `data`.
+    BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data);
+
+    // Game time in frames, with the network answered in between.
+    void Run(double seconds);
+    bool WaitFor(const std::function<bool()>& done, double seconds = 5) {
+        return Wait(done, seconds);
+    }
+
+    int saves = 0;
+    bool coreWrites = true;
+    bool holdSaves = false;
+    AccountManager::BoolAction heldSave;
+
+private:
+    std::shared_ptr<Services> services_;
+};
+
+// The main string table's text of a key.
+std::string L(const std::string& key);
+
+}  // namespace flowstest
