@@ -157,8 +157,9 @@ void SaveDataGameFlow::Validate() {
         if (!gm) return;
         std::weak_ptr<DataGameFlow> weak = weak_from_this();
         gm->CreateYesNoDialog(
-            "", L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"), L("_DIALOG_CONTENT_SAVE_WITHOUT_INTERNET"),
-            L("_DIALOG_BUTTON_OK"), L("_DIALOG_BUTTON_CANCEL"),
+            "", L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"),
+            L("_DIALOG_CONTENT_SAVE_WITHOUT_INTERNET"), L("_DIALOG_BUTTON_OK"),
+            L("_DIALOG_BUTTON_CANCEL"),
             [weak](const std::string&) {
                 if (auto self = weak.lock())
                     static_cast<SaveDataGameFlow&>(*self).AskForSaveConfirmation();
@@ -214,7 +215,8 @@ void SaveDataGameFlow::Save() {
     // The answer may come after an upload of several seconds: it keeps the flow alive, so the
     // spinner is closed even when the slot dialog has gone meanwhile.
     auto keep = std::static_pointer_cast<SaveDataGameFlow>(shared_from_this());
-    account->SaveGame(SlotOf(mCurSlotIndex), [keep](bool status) { keep->_OnSaveCompleted(status); });
+    account->SaveGame(SlotOf(mCurSlotIndex),
+                      [keep](bool status) { keep->_OnSaveCompleted(status); });
 }
 
 void SaveDataGameFlow::_OnSaveCompleted(bool status) {
@@ -357,7 +359,10 @@ void UploadDataGameFlow::UploadStep2() {
 }
 
 void UploadDataGameFlow::_OnUploadCompleted(bool status) {
-    if (auto* account = AccountManager::instance()) account->SetHasLocalSaveForReconnect(false);
+    // Only a transferred save stops the main menu's offer: after a failure the offline save
+    // must stay reachable, or the next online save would delete it unseen.
+    if (auto* account = AccountManager::instance(); account && status)
+        account->SetHasLocalSaveForReconnect(false);
     if (auto shared = std::exchange(GameManager::mLoadingDialog, {})) shared->FinishedLoading("");
     OnCompleteFlow(status);
 }
