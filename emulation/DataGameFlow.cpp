@@ -359,7 +359,10 @@ void UploadDataGameFlow::UploadStep2() {
 }
 
 void UploadDataGameFlow::_OnUploadCompleted(bool status) {
-    if (auto* account = AccountManager::instance()) account->SetHasLocalSaveForReconnect(false);
+    // Only a transferred save stops the main menu's offer: after a failure the offline save
+    // must stay reachable, or the next online save would delete it unseen.
+    if (auto* account = AccountManager::instance(); account && status)
+        account->SetHasLocalSaveForReconnect(false);
     if (auto shared = std::exchange(GameManager::mLoadingDialog, {})) shared->FinishedLoading("");
     OnCompleteFlow(status);
 }

@@ -1,0 +1,374 @@
+// The start dialog of the main menu: single play and its half-second lock, the two-player
+// button's rules, the load button's checks and its wait for a running cloud sync, and the
+// flag of the ROM's language.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulation/ButtonSaveSlot.h"
+#include "emulation/DialogSaveLoad.h"
+#include "emulation/DialogStartGame.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Device.h"
+#include "engine/io/Files.h"
+#include "engine/ui/Canvas.h"
+#include "framework/Dialog2Buttons.h"
+#include "framework/DialogConfirmation.h"
+#include "framework/DialogLoading.h"
+#include "framework/GameConfigs.h"
+#include "framework/MyUtilities.h"
+#include "scenes/GameScene.h"
+#include "scenes/SaveLoadTemplates.h"
+#include "tests/emulation/flows/FlowsFixture.h"
+
+using namespace flowstest;
+namespace be = vh::test::backend;
+
+namespace {
+
+class StartDialogTest : public FlowsTest {
+protected:
+    // What the play session would find when the "Game" scene loads.
+    struct GameStart {
+        std::string path;
+        bool cheat = false;
+        PlayingMode mode = PlayingMode::None;
+    };
+
+    void SetUp() override {
+        FlowsTest::SetUp();
+        if (const auto* builder = engine::Scenes::Get(scenes::kGameScene)) previous_ = *builder;
+        // The play scene itself is not under test: a stand-in notes what it would start from.
+        engine::Scenes::Register(scenes::kGameScene, [this](engine::Scene&) {
+            auto* saves = GameSave::Instance();
+            starts.push_back({saves ? saves->CurFilePath() : "", saves && saves->CheatEnabled,
+                              gm() ? gm()->ModePlay() : PlayingMode::None});
+        });
+    }
+    void TearDown() override {
+        engine::Scenes::Register(
+            scenes::kGameScene,
+            previous_ ? previous_ : engine::SceneBuilder(&scenes::BuildGameScene));
+        FlowsTest::TearDown();
+    }
+
+    // The main menu's start button, then its start dialog.
+    DialogStartGame* OpenStart() {
+        if (!Click(menu(), "ButtonStart")) return nullptr;
+        start = Top<DialogStartGame>();
+        return start;
+    }
+    bool Press(const std::string& button) { return Click(start, button); }
+    engine::GameObject* LoadButton() { return Find(start, "ButtonLoad"); }
+    Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
+    // A sync of the signed-in account that waits for the server's cell list.
+    void HoldSync(double seconds = 5) {
+        backend->Script(be::kCellList, vh::test::Scripted::Delay(seconds));
+        account()->SyncSave(true);
+        ASSERT_TRUE(account()->IsSaveSyncing());
+    }
+    // A save of slot 0 that another device put in the cloud.
+    void PutCloudSave(const std::string& bytes) {
+        vh::test::FakeCell cell;
+        cell.category = "0";
+        cell.lang = "EN";
+        cell.cheat = "False";
+        cell.file = bytes;
+        // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
+        const std::string path = engine::Files::Data("md5-input").string();
+        ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
+        cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
+        engine::Files::Delete(path);
+        backend->AddCell(Player(), cell);
+    }
+
+    DialogStartGame* start = nullptr;
+    std::vector<GameStart> starts;
+
+private:
+    engine::SceneBuilder previous_;
+};
+
+}  // namespace
+
+TEST_F(StartDialogTest, TheLoadButtonShowsOnlyWhenTheTitleHasASave) {
+    struct Case {
+        const char* name;
+        int titleIndex;
+        std::vector<int> saved;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing saved", 0, {}, false},
+        {"only another title's slot", 0, {3}, false},
+        {"its own slot", 0, {2}, true},
+        {"the second title's slot", 1, {4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int slot = 0; slot < 6; ++slot) store().Delete(slot);
+        for (int slot : c.saved) PutSave(slot, "save");
+        GameConfigs::SetIndexGame(c.titleIndex);
+        ASSERT_NE(OpenStart(), nullptr);
+        EXPECT_EQ(LoadButton()->activeSelf(), c.shown);
+        EXPECT_FALSE(Find(start, "ButtonVersion")->activeSelf());
+        start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+        Run(0.6);
+    }
+}
+
+TEST_F(StartDialogTest, SinglePlayStartsOneNewGameAndLocksTheMenuForHalfASecond) {
+    // Leftovers of an earlier load do not carry into a new game.
+    store().SetCurFilePath(store().GetSlotPath(1));
+    store().CheatEnabled = true;
+    // The play scene takes a while to load, so the menu stays past the lock.
+    world().SetSceneLoadFrames(90);
+    ASSERT_NE(OpenStart(), nullptr);
+    ASSERT_TRUE(Press("ButtonSingle"));
+    EXPECT_TRUE(menu()->lockAllButtons());
+    EXPECT_EQ(engine::MainThread::Pending(), 1u) << "one start queued";
+
+    Run(0.2);
+    ASSERT_TRUE(Press("ButtonSingle"));
+    EXPECT_EQ(engine::MainThread::Pending(), 0u) << "a second press within 0.5 s starts nothing";
+    // The main menu's own start button is locked as well.
+    ASSERT_TRUE(Click(menu(), "ButtonStart"));
+    EXPECT_EQ(CountOpen<DialogStartGame>(), 1);
+
+    Run(0.2);
+    EXPECT_TRUE(menu()->lockAllButtons());
+    Run(0.15);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(menu()->lockAllButtons());
+    ASSERT_TRUE(Press("ButtonSingle"));
+    EXPECT_EQ(engine::MainThread::Pending(), 1u) << "after the lock a press counts again";
+    EXPECT_TRUE(menu()->lockAllButtons());
+
+    Run(2);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].path, "");
+    EXPECT_FALSE(starts[0].cheat);
+    EXPECT_EQ(starts[0].mode, PlayingMode::Single);
+}
+
+TEST_F(StartDialogTest, TwoPlayerPlayNeedsALocalAddress) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;
+        bool opensLocalMenu;
+    };
+    const Case cases[] = {
+        {"a local address", {"192.168.1.20"}, true},
+        {"the last address counts", {"0.0.0.0", "10.0.0.7"}, true},
+        {"no address", {}, false},
+        {"an unset address", {"0.0.0.0"}, false},
+        {"an unset last address", {"10.0.0.7", "0.0.0.0"}, false},
+    };
+    ASSERT_NE(OpenStart(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Network::SetHostAddresses(c.addresses);
+        ASSERT_TRUE(Press("ButtonMulti"));
+        if (c.opensLocalMenu) {
+            auto* multi = Top<scenes::DialogMultiplayerPlaceholder>();
+            ASSERT_NE(multi, nullptr);
+            EXPECT_EQ(multi->openData, "LOCAL");
+            multi->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+        } else {
+            auto* notice = Top<DialogConfirmation>();
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(TopContent(), L("_DIALOG_CREATEJOIN_CONTENT_NO_INTERNET"));
+            notice->OnButtonClicked();
+        }
+        Run(0.6);
+        ASSERT_EQ(screen()->GetCurrentDialog(), start);
+    }
+}
+
+TEST_F(StartDialogTest, TwoPlayerPlayIsClickableOnlyOnlineAndNeverUnderAge) {
+    engine::Network::SetHostAddresses(std::vector<std::string>{"192.168.1.20"});
+    auto group = [&]() -> engine::CanvasGroup* {
+        auto* multi = Find(start, "ButtonMulti");
+        return multi ? multi->GetComponent<engine::CanvasGroup>() : nullptr;
+    };
+    ASSERT_NE(OpenStart(), nullptr);
+    Step();
+    EXPECT_FLOAT_EQ(group()->alpha, 1.0f);
+    SetOnline(false);
+    Step();
+    EXPECT_FALSE(Press("ButtonMulti"));
+    SetOnline(true);
+    Step();
+    ASSERT_TRUE(Press("ButtonMulti"));
+    EXPECT_NE(Top<scenes::DialogMultiplayerPlaceholder>(), nullptr);
+    Top<scenes::DialogMultiplayerPlaceholder>()->OnCloseClicked(
+        std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+    start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+    Run(0.6);
+
+    SetUnderAge();
+    ASSERT_NE(OpenStart(), nullptr);
+    EXPECT_FLOAT_EQ(group()->alpha, 0.1f);
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        SetOnline(online);
+        Step(2);
+        EXPECT_FALSE(Press("ButtonMulti"));
+        EXPECT_EQ(screen()->GetCurrentDialog(), start);
+    }
+}
+
+TEST_F(StartDialogTest, TheFlagFollowsTheRomLanguageCodeExactly) {
+    struct Case {
+        const char* code;
+        const char* flag;  // "" for the image left as it was
+    };
+    const Case cases[] = {{"JP", "jp"}, {"EN", "en"}, {"US", "us"}, {"EU", "eu"}, {"DE", "de"},
+                          {"FR", "fr"}, {"ES", "es"}, {"en", ""},   {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        GameConfigs::SetROMLanguageCode(c.code);
+        ASSERT_NE(OpenStart(), nullptr);
+        const std::shared_ptr<engine::Sprite> flags[] = {
+            start->sprite_jp, start->sprite_en, start->sprite_us, start->sprite_eu,
+            start->sprite_de, start->sprite_fr, start->sprite_es};
+        const std::string names[] = {"jp", "en", "us", "eu", "de", "fr", "es"};
+        std::shared_ptr<engine::Sprite> expected;
+        for (size_t i = 0; i < std::size(names); ++i)
+            if (names[i] == c.flag) expected = flags[i];
+        EXPECT_EQ(start->_imgGameVersion->sprite, expected);
+        start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+        Run(0.6);
+    }
+}
+
+TEST_F(StartDialogTest, OfflineTheLoadButtonAsksForTheInternetAndItsRetryChecksAgain) {
+    SetUnderAge();
+    PutSave(0, "zero");
+    SetOnline(false);
+    ASSERT_NE(OpenStart(), nullptr);
+    ASSERT_TRUE(Press("ButtonLoad"));
+    ASSERT_NE(Question(), nullptr);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
+    EXPECT_TRUE(Question()->CanBeClosedByPhysicalBackBtn());
+    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+
+    // Still offline: the same question again.
+    Question()->OnButtonYesClicked();
+    Step(2);
+    ASSERT_NE(Question(), nullptr);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(CountOpen<Dialog2Buttons>(), 1);
+
+    // Back online, an under-age player goes straight to the slots.
+    SetOnline(true);
+    Question()->OnButtonYesClicked();
+    Step(2);
+    auto* slots = Top<DialogSaveLoad>();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
+    EXPECT_FALSE(slots->mIsSaveMode);
+    EXPECT_TRUE(platform().CallsNamed("Authenticate").empty());
+    EXPECT_EQ(gm()->ModePlay(), PlayingMode::Single);
+}
+
+TEST_F(StartDialogTest, ASignedOutPlayerIsAskedToSignInBeforeLoading) {
+    PutSave(0, "zero");
+    ASSERT_NE(OpenStart(), nullptr);
+    ASSERT_TRUE(Press("ButtonLoad"));
+    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    Question()->OnButtonNoClicked();
+    Run(0.6);
+
+    SignIn();
+    ASSERT_EQ(screen()->GetCurrentDialog(), start);
+    ASSERT_TRUE(Press("ButtonLoad"));
+    EXPECT_NE(Top<DialogSaveLoad>(), nullptr);
+}
+
+TEST_F(StartDialogTest, ALoadWaitsForTheRunningSyncAndThenShowsTheSlots) {
+    PutSave(1, "one");
+    SignIn();
+    PutCloudSave("from the other device");
+    ASSERT_NE(OpenStart(), nullptr);
+    HoldSync(0.4);
+    ASSERT_TRUE(Press("ButtonLoad"));
+    ASSERT_NE(Top<DialogLoading>(), nullptr);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    EXPECT_FALSE(Find(Top<DialogLoading>(), "ButtonCancel")->activeSelf());
+    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return Top<DialogSaveLoad>() != nullptr; }));
+    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    auto* slots = Top<DialogSaveLoad>();
+    EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
+    // The cloud's save is there to load.
+    EXPECT_EQ(FileOf(0), "from the other device");
+    EXPECT_TRUE(slots->mListButton[0]->Button()->IsInteractable());
+}
+
+TEST_F(StartDialogTest, ASyncTimeOutAsksToTryAgainOrToContinueWithTheLocalSlots) {
+    PutSave(1, "one");
+    SignIn();
+    PutCloudSave("from the other device");
+    ASSERT_NE(OpenStart(), nullptr);
+    HoldSync();
+    ASSERT_TRUE(Press("ButtonLoad"));
+    Run(14.8);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    Run(0.4);
+    ASSERT_NE(Question(), nullptr);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
+    EXPECT_EQ(Question()->txtButtonNameNegative->text, L("_DIALOG_BUTTON_CONTINUE"));
+    EXPECT_TRUE(Question()->btnClose->activeSelf());
+    EXPECT_TRUE(Question()->CanBeClosedByPhysicalBackBtn());
+    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+
+    // Trying again waits once more; the server answers this time.
+    Question()->OnButtonYesClicked();
+    Step();
+    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    ASSERT_TRUE(WaitFor([&] { return Top<DialogSaveLoad>() != nullptr; }));
+    EXPECT_EQ(FileOf(0), "from the other device");
+    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    Top<DialogSaveLoad>()->OnButtonCloseClicked();
+    Run(0.6);
+
+    // A second time-out, and continuing shows the slots as they are on the device.
+    HoldSync();
+    ASSERT_TRUE(Press("ButtonLoad"));
+    Run(15.2);
+    ASSERT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
+    Question()->OnButtonNoClicked();
+    Step();
+    auto* slots = Top<DialogSaveLoad>();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
+    EXPECT_TRUE(slots->mListButton[1]->Button()->IsInteractable());
+}
+
+TEST_F(StartDialogTest, ALoadPressDuringAnotherSpinnerIsIgnored) {
+    PutSave(0, "zero");
+    SignIn();
+    ASSERT_NE(OpenStart(), nullptr);
+    HoldSync();
+    // The backend sign-in's spinner, for example.
+    DialogLoading* other = gm()->CreateLoadingDialog("", "signing in", nullptr);
+    ASSERT_NE(other, nullptr);
+    GameManager::mLoadingDialog = engine::Ref<DialogLoading>(other);
+    // It covers the start dialog: the press comes from a tap that the spinner just beat.
+    start->OnLoadButtonClicked("");
+    Step(2);
+    EXPECT_EQ(CountOpen<DialogLoading>(), 1);
+    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(screen()->GetCurrentDialog(), other);
+    GameManager::mLoadingDialog = {};
+}
