@@ -1,8 +1,8 @@
 #include "tests/emulation/flows/FlowsFixture.h"
 
 #include <chrono>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "backend/CorvaneSDK.h"
 #include "engine/core/MainThread.h"
@@ -17,8 +17,10 @@
 #include "framework/DialogOpener.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
+#include "framework/MyUtilities.h"
 #include "framework/SceneController.h"
 #include "input/TouchControlManager.h"
+#include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
 
 namespace flowstest {
@@ -69,10 +71,9 @@ BaseGameScene* FlowsTest::screen() {
 void FlowsTest::InstallStandInCore() {
     account()->saveStateSource = [this](int slot, AccountManager::BoolAction done) {
         ++saves;
-        const bool ok =
-            coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
-                                                     "STATE" + std::to_string(slot) + ":" +
-                                                         std::to_string(saves));
+        const bool ok = coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
+                                                                 "STATE" + std::to_string(slot) +
+                                                                     ":" + std::to_string(saves));
         if (holdSaves)
             heldSave = [done, ok](bool) { done(ok); };
         else
@@ -88,8 +89,8 @@ std::string FlowsTest::FileOf(int slot) {
     return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
 }
 
-void FlowsTest::PutSave(int slot, const std::string& bytes, int64_t unixMs,
-                        const std::string& lang, bool cheat) {
+void FlowsTest::PutSave(int slot, const std::string& bytes, int64_t unixMs, const std::string& lang,
+                        bool cheat) {
     ASSERT_TRUE(engine::Files::WriteAtomic(store().GetSlotPath(slot), bytes));
     store().SetSlotModifyTime(slot, unixMs);
     store().SetSlotLanguage(slot, lang);
@@ -108,6 +109,26 @@ void FlowsTest::SignIn() {
     Top<DialogConfirmation>()->OnButtonClicked();
     Run(0.6);
     backend->ClearRequests();
+}
+
+void FlowsTest::PutCloudSave(const std::string& bytes) {
+    vh::test::FakeCell cell;
+    cell.category = "0";
+    cell.lang = "EN";
+    cell.cheat = "False";
+    cell.file = bytes;
+    // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
+    const std::string path = engine::Files::Data("md5-input").string();
+    ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
+    cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
+    engine::Files::Delete(path);
+    backend->AddCell(Player(), cell);
+}
+
+void FlowsTest::HoldSync(vh::test::Scripted answer) {
+    backend->Script(vh::test::backend::kCellList, answer);
+    account()->SyncSave(true);
+    ASSERT_TRUE(account()->IsSaveSyncing());
 }
 
 void FlowsTest::SetOnline(bool online) {
@@ -155,6 +176,23 @@ void FlowsTest::Run(double seconds) {
         Step(1);
         if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void GameStartsTest::SetUp() {
+    FlowsTest::SetUp();
+    if (const auto* builder = engine::Scenes::Get(scenes::kGameScene)) previous_ = *builder;
+    // The play scene itself is not under test: a stand-in notes what it would start from.
+    engine::Scenes::Register(scenes::kGameScene, [this](engine::Scene&) {
+        auto* saves = GameSave::Instance();
+        starts.push_back({saves ? saves->CurFilePath() : "", saves && saves->CheatEnabled,
+                          gm() ? gm()->ModePlay() : PlayingMode::None});
+    });
+}
+
+void GameStartsTest::TearDown() {
+    engine::Scenes::Register(scenes::kGameScene,
+                             previous_ ? previous_ : engine::SceneBuilder(&scenes::BuildGameScene));
+    FlowsTest::TearDown();
 }
 
 }  // namespace flowstest

@@ -12,6 +12,7 @@
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
 #include "emulation/GameSave.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/GameManager.h"
@@ -50,6 +51,11 @@ protected:
     // A backend login through the game services; waits for the confirmation and its sync, then
     // closes the confirmation.
     void SignIn();
+    // A save of the title's first slot that another device put in the cloud.
+    void PutCloudSave(const std::string& bytes);
+    // A sync of the signed-in account whose cell list the server holds back (or answers as
+    // `answer` says); the next list request is answered at once.
+    void HoldSync(vh::test::Scripted answer = vh::test::Scripted::Delay(5));
     void SetUnderAge() { account()->SetUserAge(8); }
     void SetOnline(bool online);
 
@@ -90,6 +96,28 @@ protected:
 
 private:
     std::shared_ptr<Services> services_;
+};
+
+// The flows with the "Game" scene replaced by a stand-in that notes what a play session would
+// start from; the scene registered before comes back after the test.
+class GameStartsTest : public FlowsTest {
+protected:
+    struct GameStart {
+        std::string path;
+        bool cheat = false;
+        PlayingMode mode = PlayingMode::None;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+    bool WaitForStart() {
+        return WaitFor([&] { return !starts.empty(); });
+    }
+
+    std::vector<GameStart> starts;
+
+private:
+    engine::SceneBuilder previous_;
 };
 
 // The main string table's text of a key.

@@ -9,16 +9,13 @@
 #include "emulation/ButtonSaveSlot.h"
 #include "emulation/DialogSaveLoad.h"
 #include "emulation/DialogStartGame.h"
-#include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyTime.h"
-#include "framework/MyUtilities.h"
 #include "framework/StringFormat.h"
-#include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "tests/emulation/flows/FlowsFixture.h"
@@ -32,32 +29,8 @@ namespace {
 // 2026-03-04 05:06:07 UTC
 constexpr int64_t kSaveTime = 1772600767000LL;
 
-class SlotFlowsTest : public FlowsTest {
+class SlotFlowsTest : public GameStartsTest {
 protected:
-    // What the play session would find when the "Game" scene loads.
-    struct GameStart {
-        std::string path;
-        bool cheat = false;
-        PlayingMode mode = PlayingMode::None;
-    };
-
-    void SetUp() override {
-        FlowsTest::SetUp();
-        if (const auto* builder = engine::Scenes::Get(scenes::kGameScene)) previous_ = *builder;
-        // The play scene itself is not under test: a stand-in notes what it would start from.
-        engine::Scenes::Register(scenes::kGameScene, [this](engine::Scene&) {
-            auto* saves = GameSave::Instance();
-            starts.push_back({saves ? saves->CurFilePath() : "", saves && saves->CheatEnabled,
-                              gm() ? gm()->ModePlay() : PlayingMode::None});
-        });
-    }
-    void TearDown() override {
-        engine::Scenes::Register(
-            scenes::kGameScene,
-            previous_ ? previous_ : engine::SceneBuilder(&scenes::BuildGameScene));
-        FlowsTest::TearDown();
-    }
-
     DialogSaveLoad* OpenSlots(const std::string& mode) {
         slots = dynamic_cast<DialogSaveLoad*>(Open(scenes::SaveLoadTemplates::SlotDialog(), mode));
         return slots;
@@ -71,37 +44,8 @@ protected:
         if (b->mObjDisable->activeSelf()) return "empty";
         return "?";
     }
-    bool WaitForStart() {
-        return WaitFor([&] { return !starts.empty(); });
-    }
-
-    // A save of the title's first slot that another device put in the cloud.
-    void PutCloudSave(const std::string& bytes) {
-        vh::test::FakeCell cell;
-        cell.category = "0";
-        cell.lang = "EN";
-        cell.cheat = "False";
-        cell.file = bytes;
-        // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
-        const std::string path = engine::Files::Data("md5-input").string();
-        ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
-        cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
-        engine::Files::Delete(path);
-        backend->AddCell(Player(), cell);
-    }
-    // A sync of the signed-in account whose cell list the server holds back; the next list
-    // request is answered at once.
-    void HoldSync(Scripted answer = Scripted::Delay(5)) {
-        backend->Script(be::kCellList, answer);
-        account()->SyncSave(true);
-        ASSERT_TRUE(account()->IsSaveSyncing());
-    }
 
     DialogSaveLoad* slots = nullptr;
-    std::vector<GameStart> starts;
-
-private:
-    engine::SceneBuilder previous_;
 };
 
 class LoadFlowTest : public SlotFlowsTest {};

@@ -112,8 +112,7 @@ TEST_F(SlotDialogTest, CoveredAndUncoveredItRefreshesItsSlots) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Face(dialog->mListButton[0].get()), "disable");
     // A question covers the dialog; a save lands meanwhile.
-    gm()->CreateYesNoDialog("", "Question", "", "Yes", "No", nullptr, nullptr, true, true,
-                            nullptr);
+    gm()->CreateYesNoDialog("", "Question", "", "Yes", "No", nullptr, nullptr, true, true, nullptr);
     EXPECT_TRUE(dialog->WasDisabled());
     PutSave(0, "zero", kSaveTime);
     Top<Dialog2Buttons>()->OnButtonNoClicked();

@@ -12,7 +12,6 @@
 #include "emulation/DialogSaveLoad.h"
 #include "emulation/DialogStartGame.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/Scene.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
@@ -20,8 +19,6 @@
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameConfigs.h"
-#include "framework/MyUtilities.h"
-#include "scenes/GameScene.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "tests/emulation/flows/FlowsFixture.h"
 
@@ -30,32 +27,8 @@ namespace be = vh::test::backend;
 
 namespace {
 
-class StartDialogTest : public FlowsTest {
+class StartDialogTest : public GameStartsTest {
 protected:
-    // What the play session would find when the "Game" scene loads.
-    struct GameStart {
-        std::string path;
-        bool cheat = false;
-        PlayingMode mode = PlayingMode::None;
-    };
-
-    void SetUp() override {
-        FlowsTest::SetUp();
-        if (const auto* builder = engine::Scenes::Get(scenes::kGameScene)) previous_ = *builder;
-        // The play scene itself is not under test: a stand-in notes what it would start from.
-        engine::Scenes::Register(scenes::kGameScene, [this](engine::Scene&) {
-            auto* saves = GameSave::Instance();
-            starts.push_back({saves ? saves->CurFilePath() : "", saves && saves->CheatEnabled,
-                              gm() ? gm()->ModePlay() : PlayingMode::None});
-        });
-    }
-    void TearDown() override {
-        engine::Scenes::Register(
-            scenes::kGameScene,
-            previous_ ? previous_ : engine::SceneBuilder(&scenes::BuildGameScene));
-        FlowsTest::TearDown();
-    }
-
     // The main menu's start button, then its start dialog.
     DialogStartGame* OpenStart() {
         if (!Click(menu(), "ButtonStart")) return nullptr;
@@ -65,32 +38,8 @@ protected:
     bool Press(const std::string& button) { return Click(start, button); }
     engine::GameObject* LoadButton() { return Find(start, "ButtonLoad"); }
     Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
-    // A sync of the signed-in account that waits for the server's cell list.
-    void HoldSync(double seconds = 5) {
-        backend->Script(be::kCellList, vh::test::Scripted::Delay(seconds));
-        account()->SyncSave(true);
-        ASSERT_TRUE(account()->IsSaveSyncing());
-    }
-    // A save of slot 0 that another device put in the cloud.
-    void PutCloudSave(const std::string& bytes) {
-        vh::test::FakeCell cell;
-        cell.category = "0";
-        cell.lang = "EN";
-        cell.cheat = "False";
-        cell.file = bytes;
-        // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
-        const std::string path = engine::Files::Data("md5-input").string();
-        ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
-        cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
-        engine::Files::Delete(path);
-        backend->AddCell(Player(), cell);
-    }
 
     DialogStartGame* start = nullptr;
-    std::vector<GameStart> starts;
-
-private:
-    engine::SceneBuilder previous_;
 };
 
 }  // namespace
@@ -297,7 +246,7 @@ TEST_F(StartDialogTest, ALoadWaitsForTheRunningSyncAndThenShowsTheSlots) {
     SignIn();
     PutCloudSave("from the other device");
     ASSERT_NE(OpenStart(), nullptr);
-    HoldSync(0.4);
+    HoldSync(vh::test::Scripted::Delay(0.4));
     ASSERT_TRUE(Press("ButtonLoad"));
     ASSERT_NE(Top<DialogLoading>(), nullptr);
     EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
