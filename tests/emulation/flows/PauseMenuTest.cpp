@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "emulation/CorvaneManager.h"
 #include "emulation/DialogPause.h"
@@ -295,18 +294,24 @@ TEST_F(PauseMenuTest, EveryWayOfDismissingTheExitQuestionResumesPlay) {
 }
 
 TEST_F(PauseMenuTest, LeavingTheExitQuestionsSlotDialogWithoutSavingResumesPlay) {
-    ASSERT_NE(StartGame(), nullptr);
-    ASSERT_NE(Pause(), nullptr);
-    ASSERT_TRUE(Press("ButtonMainMenu"));
-    Step();
-    ASSERT_TRUE(ClickTop("ButtonPositive"));  // save the game
-    Step();
-    ASSERT_NE(Slots(), nullptr);
-    EXPECT_TRUE(Paused());
-    ASSERT_TRUE(ClickTop("ButtonClose"));
-    Step();
-    ExpectPlaying();
-    EXPECT_EQ(saves, 0);
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "close button");
+        ASSERT_NE(StartGame(), nullptr);
+        ASSERT_NE(Pause(), nullptr);
+        ASSERT_TRUE(Press("ButtonMainMenu"));
+        Step();
+        ASSERT_TRUE(ClickTop("ButtonPositive"));  // save the game
+        Step();
+        ASSERT_NE(Slots(), nullptr);
+        EXPECT_TRUE(Paused());
+        if (backKey)
+            PressBack();
+        else
+            ASSERT_TRUE(ClickTop("ButtonClose"));
+        Step();
+        ExpectPlaying();
+        EXPECT_EQ(saves, 0);
+    }
 }
 
 // ---- saving
@@ -431,18 +436,21 @@ TEST_F(PauseMenuTest, TheExitQuestionsAnswersLeaveForTheMainMenuAfterTheSaveWhat
     SignIn();
     struct Case {
         const char* name;
+        PlayingMode mode;
         bool save;
         bool writes;
     };
     const Case cases[] = {
-        {"save, saved", true, true},
-        {"save, failed", true, false},
-        {"quit", false, true},
+        {"save, saved", PlayingMode::Single, true, true},
+        {"save, failed", PlayingMode::Single, true, false},
+        {"quit", PlayingMode::Single, false, true},
+        {"two-player quit", PlayingMode::Multiplayer_Local, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         coreWrites = c.writes;
-        ASSERT_NE(StartGame(), nullptr);
+        const int before = saves;
+        ASSERT_NE(StartGame(c.mode), nullptr);
         ASSERT_NE(Pause(), nullptr);
         ASSERT_TRUE(Press("ButtonMainMenu"));
         Step();
@@ -457,9 +465,12 @@ TEST_F(PauseMenuTest, TheExitQuestionsAnswersLeaveForTheMainMenuAfterTheSaveWhat
                 Question())
                 Question()->OnButtonYesClicked();
         } else {
-            ASSERT_TRUE(ClickTop("ButtonNegative"));
+            // Quit: the negative answer alone, the positive one in two-player play.
+            ASSERT_TRUE(
+                ClickTop(c.mode == PlayingMode::Single ? "ButtonNegative" : "ButtonPositive"));
         }
         ASSERT_TRUE(WaitFor([&] { return SceneName() == scenes::kMainMenuScene; }));
+        EXPECT_EQ(saves, before + (c.save ? 1 : 0));
         Run(0.6);
         EXPECT_EQ(host(), nullptr);
     }
