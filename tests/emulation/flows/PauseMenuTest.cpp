@@ -105,7 +105,7 @@ protected:
         return StringFormat(
             L("_DIALOG_WAITING_MULTI_CONTENT_WAITING_2") + DialogPause::kCountdownSuffix, seconds);
     }
-    // Real time passes without the calendar moving and without hundreds of frames.
+    // Real time passes in one jump (one frame, not hundreds).
     void PassRealTime(double seconds) {
         world().manualClock()->Advance(seconds);
         Step();
