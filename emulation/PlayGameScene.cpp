@@ -245,7 +245,10 @@ void PlayGameScene::OnBackButtonPressed() {
         OnPauseButtonClicked();
         return;
     }
-    if (auto* pause = dialogPause.get(); pause && pause->gameObject()->activeInHierarchy()) {
+    // The menu takes the key only while it is the top dialog: once closed it lingers 0.5 s for
+    // its animation, and the question that replaced it must take the key meanwhile.
+    if (auto* pause = dialogPause.get();
+        pause && pause == GetCurrentDialog() && pause->gameObject()->activeInHierarchy()) {
         if (auto* menu = dynamic_cast<IPauseMenu*>(pause)) {
             menu->OnResumeClicked("");
             return;
