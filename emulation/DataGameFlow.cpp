@@ -1,13 +1,11 @@
 #include "emulation/DataGameFlow.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
 #include "emulation/GameSave.h"
 #include "engine/core/Log.h"
-#include "framework/BaseGameScene.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameConfigs.h"
@@ -22,14 +20,6 @@ namespace {
 
 std::string L(const std::string& key) {
     return MyLocalizationManager::LoadKey(key);
-}
-
-// Whether the dialog is still on the current scene's stack.
-bool IsOpen(const BaseGameDialog* dialog) {
-    auto* scene = BaseGameDialog::CurrentScene();
-    if (!scene) return false;
-    const auto open = scene->OpenDialogs();
-    return std::find(open.begin(), open.end(), dialog) != open.end();
 }
 
 bool SignedIn() {
@@ -221,12 +211,8 @@ void SaveDataGameFlow::Save() {
 
 void SaveDataGameFlow::_OnSaveCompleted(bool status) {
     saving = false;
-    auto loading = std::exchange(dialogLoading, {});
-    if (loading) loading->FinishedLoading("");
+    if (auto loading = std::exchange(dialogLoading, {})) loading->FinishedLoading("");
     if (auto* gm = GameManager::instance()) gm->CloseAllLoadingDialogs("_OnSaveCompleted");
-    // A spinner opened over ours kept it covered (and so out of both closes above): now it is
-    // on top again.
-    if (loading && IsOpen(loading.get())) loading->FinishedLoading("");
     OnCompleteFlow(status);
 }
 

@@ -6,6 +6,7 @@
 #include "emulation/CorvaneManager.h"
 #include "emulation/DialogSaveLoad.h"
 #include "emulation/PlayGameScene.h"
+#include "emulation/SaveSyncWait.h"
 #include "emulation/TutorialFlow.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -87,7 +88,8 @@ struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
         SaveAndGoMainMenu();
     }
     void SaveAndGoMainMenu() {
-        auto* slots = dynamic_cast<DialogSaveLoad*>(OpenTemplate(slotTemplate, DialogSaveLoad::kSave));
+        auto* slots =
+            dynamic_cast<DialogSaveLoad*>(OpenTemplate(slotTemplate, DialogSaveLoad::kSave));
         if (!slots) {
             engine::Log::Warning("DialogPause: the slot dialog did not open");
             Resume();
@@ -99,7 +101,8 @@ struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
             GoToMainMenu();
         };
         slots->onLoadingAdCanceled = [](const std::string&) {
-            if (auto* gm = GameManager::instance()) gm->CloseAllLoadingDialogs("OnLoadingAdCanceled");
+            if (auto* gm = GameManager::instance())
+                gm->CloseAllLoadingDialogs("OnLoadingAdCanceled");
         };
         // Left without a save: back into play.
         engine::Ref<DialogSaveLoad> slotsRef(slots);
@@ -308,9 +311,9 @@ void DialogPause::OnSettingsClicked() {
     if (!opened) return;
     using T = EnumCollection::SettingsType;
     if (!_enabledSettingTypeList)
-        _enabledSettingTypeList = std::vector<T>{T::GameCenter,  T::GooglePlus,   T::Invite,
-                                                 T::Music,       T::Notification, T::Information,
-                                                 T::ZendeskHelpCenter, T::ControlSettings};
+        _enabledSettingTypeList = std::vector<T>{
+            T::GameCenter,  T::GooglePlus,        T::Invite,         T::Music, T::Notification,
+            T::Information, T::ZendeskHelpCenter, T::ControlSettings};
     if (auto* settings = dynamic_cast<DialogSettings*>(opened))
         settings->Preconfigure(this, nullptr, L("_OPTIONS_TITLE"), _enabledSettingTypeList);
 }
@@ -337,8 +340,8 @@ void DialogPause::OnMainClicked() {
         question = gm->CreateYesNoDialog(
             "", L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"), L("_DIALOG_CONTENT_EXIT_TO_MAIN_MENU"),
             L("_DIALOG_BUTTON_SAVE_GAME"), L("_DIALOG_BUTTON_QUIT"),
-            [ctx](const std::string&) { ctx->Save(); },
-            [ctx](const std::string&) { ctx->Quit(); }, true, true, resume);
+            [ctx](const std::string&) { ctx->Save(); }, [ctx](const std::string&) { ctx->Quit(); },
+            true, true, resume);
     } else {
         question = gm->CreateYesNoDialog(
             "", L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"), L("_DIALOG_CONTENT_EXIT_GAME"),
@@ -400,10 +403,9 @@ void DialogPause::OnSaveCompleted(const std::string& data) {
         if (done) done->ClosePreviousDialogs = false;
         dialogConfirmation = engine::Ref<DialogConfirmation>(done);
     } else if (outcome == "false") {
-        dialogConfirmation = engine::Ref<DialogConfirmation>(
-            gm->CreateConfirmationDialog("", L("_DIALOG_TITLE_SIGN_IN_ERROR"),
-                                         L("_DIALOG_CONTENT_SAVE_SYNCING_ERROR"), nullptr,
-                                         kUpperCenter));
+        dialogConfirmation = engine::Ref<DialogConfirmation>(gm->CreateConfirmationDialog(
+            "", L("_DIALOG_TITLE_SIGN_IN_ERROR"), L("_DIALOG_CONTENT_SAVE_SYNCING_ERROR"), nullptr,
+            kUpperCenter));
     }
 }
 
@@ -455,22 +457,15 @@ void DialogPause::OnSaveSyncSuccess() {
 
 void DialogPause::OnSaveSyncFail(AccountManager::ESaveSyncingError error) {
     if (auto loading = std::exchange(dialogLoading, {})) loading->FinishedLoading("");
-    auto* gm = GameManager::instance();
-    if (!gm) return;
-    const bool timeout = error == AccountManager::ESaveSyncingError::TIMEOUT;
     engine::Ref<DialogPause> self(this);
-    gm->CreateYesNoDialog(
-        "",
-        L(timeout ? "_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT" : "_DIALOG_TITLE_SAVE_SYNCING_ERROR"),
-        L(timeout ? "_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT" : "_DIALOG_CONTENT_SAVE_SYNCING_ERROR"),
-        L("_DIALOG_BUTTON_TRY_AGAIN"), L("_DIALOG_BUTTON_CONTINUE"),
+    SaveSyncWait::AskAfterFailure(
+        error,
         [self](const std::string& d) {
             if (self) self->OnClickTryAgainSync(d);
         },
         [self](const std::string& d) {
             if (self) self->ShowDialogSave(d);
-        },
-        true, true, nullptr);
+        });
 }
 
 void DialogPause::OnClickTryAgainSync(const std::string&) {

@@ -6,6 +6,7 @@
 #include "emulation/ButtonSaveSlot.h"
 #include "emulation/DataGameFlow.h"
 #include "emulation/GameSave.h"
+#include "emulation/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameManager.h"
@@ -55,8 +56,7 @@ void DialogSaveLoad::OnLoaded(const std::string& data) {
 
 void DialogSaveLoad::OnEnable() {
     auto* account = AccountManager::instance();
-    if (mCloudModeOn)
-        mCloudModeOn->gameObject()->SetActive(SignedIn() && account->IsCloudSave());
+    if (mCloudModeOn) mCloudModeOn->gameObject()->SetActive(SignedIn() && account->IsCloudSave());
     if (auto* store = GameSave::Instance()) {
         engine::Ref<DialogSaveLoad> self(this);
         store->OnSaveUpdateTimeChanged = [self] {
@@ -185,25 +185,11 @@ bool DialogSaveLoad::IsTop() const {
 // ---- cloud sync
 
 void DialogSaveLoad::RegisterSyncCallbacks() {
-    auto* account = AccountManager::instance();
-    if (!account) return;
-    engine::Ref<DialogSaveLoad> self(this);
-    account->RegisterSaveSyncingCallback(
-        [self] {
-            if (self) self->_OnSaveSyncSuccess();
-        },
-        [self](AccountManager::ESaveSyncingError error) {
-            if (self) self->_OnSaveSyncFail(error);
-        },
-        kSyncTimeout);
+    SaveSyncWait::RegisterCallbacks(this);
 }
 
 void DialogSaveLoad::OpenSyncSpinner() {
-    auto* gm = GameManager::instance();
-    DialogLoading* spinner = gm ? gm->CreateLoadingDialog("", L("_DIALOG_SAVE_SYNCING"), nullptr)
-                                : nullptr;
-    if (spinner) spinner->SetActiveButton(false);
-    mDialogSyncing = engine::Ref<DialogLoading>(spinner);
+    mDialogSyncing = engine::Ref<DialogLoading>(SaveSyncWait::OpenSpinner());
 }
 
 void DialogSaveLoad::CloseSyncSpinner() {
@@ -217,19 +203,13 @@ void DialogSaveLoad::_OnSaveSyncSuccess() {
 
 void DialogSaveLoad::_OnSaveSyncFail(AccountManager::ESaveSyncingError error) {
     CloseSyncSpinner();
-    auto* gm = GameManager::instance();
-    if (!gm) return;
-    const bool timeout = error == AccountManager::ESaveSyncingError::TIMEOUT;
     engine::Ref<DialogSaveLoad> self(this);
-    gm->CreateYesNoDialog(
-        "",
-        L(timeout ? "_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT" : "_DIALOG_TITLE_SAVE_SYNCING_ERROR"),
-        L(timeout ? "_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT" : "_DIALOG_CONTENT_SAVE_SYNCING_ERROR"),
-        L("_DIALOG_BUTTON_TRY_AGAIN"), L("_DIALOG_BUTTON_CONTINUE"),
+    SaveSyncWait::AskAfterFailure(
+        error,
         [self](const std::string& data) {
             if (self) self->_OnClickSyncAgain(data);
         },
-        nullptr, true, true, nullptr);
+        nullptr);
 }
 
 void DialogSaveLoad::_OnClickSyncAgain(const std::string&) {

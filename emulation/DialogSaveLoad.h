@@ -30,7 +30,6 @@ public:
     static constexpr const char* kSave = "save";
     static constexpr const char* kLoad = "load";
     static constexpr const char* kUploadLocalSave = "uploadLocalSave";
-    static constexpr float kSyncTimeout = 15;
 
     engine::Ref<engine::GameObject> mGroupSave;
     engine::Ref<engine::Text> mTitle;

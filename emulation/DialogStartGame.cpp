@@ -4,6 +4,7 @@
 
 #include "backend/ServicesManager.h"
 #include "emulation/GameSave.h"
+#include "emulation/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "framework/DialogLoading.h"
@@ -143,25 +144,11 @@ void DialogStartGame::_ShowDialogLoadSave(const std::string&) {
 }
 
 void DialogStartGame::RegisterSyncCallbacks() {
-    auto* account = AccountManager::instance();
-    if (!account) return;
-    engine::Ref<DialogStartGame> self(this);
-    account->RegisterSaveSyncingCallback(
-        [self] {
-            if (self) self->_OnSaveSyncSuccess();
-        },
-        [self](AccountManager::ESaveSyncingError error) {
-            if (self) self->_OnSaveSyncFail(error);
-        },
-        kSyncTimeout);
+    SaveSyncWait::RegisterCallbacks(this);
 }
 
 void DialogStartGame::OpenSyncSpinner() {
-    auto* gm = GameManager::instance();
-    DialogLoading* spinner = gm ? gm->CreateLoadingDialog("", L("_DIALOG_SAVE_SYNCING"), nullptr)
-                                : nullptr;
-    if (spinner) spinner->SetActiveButton(false);
-    dialogSyncing = engine::Ref<DialogLoading>(spinner);
+    dialogSyncing = engine::Ref<DialogLoading>(SaveSyncWait::OpenSpinner());
 }
 
 void DialogStartGame::FinishSyncSpinner() {
@@ -175,22 +162,15 @@ void DialogStartGame::_OnSaveSyncSuccess() {
 
 void DialogStartGame::_OnSaveSyncFail(AccountManager::ESaveSyncingError error) {
     FinishSyncSpinner();
-    auto* gm = GameManager::instance();
-    if (!gm) return;
-    const bool timeout = error == AccountManager::ESaveSyncingError::TIMEOUT;
     engine::Ref<DialogStartGame> self(this);
-    gm->CreateYesNoDialog(
-        "",
-        L(timeout ? "_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT" : "_DIALOG_TITLE_SAVE_SYNCING_ERROR"),
-        L(timeout ? "_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT" : "_DIALOG_CONTENT_SAVE_SYNCING_ERROR"),
-        L("_DIALOG_BUTTON_TRY_AGAIN"), L("_DIALOG_BUTTON_CONTINUE"),
+    SaveSyncWait::AskAfterFailure(
+        error,
         [self](const std::string& data) {
             if (self) self->_OnClickSyncAgain(data);
         },
         [self](const std::string& data) {
             if (self) self->_ShowDialogLoadSave(data);
-        },
-        true, true, nullptr);
+        });
 }
 
 void DialogStartGame::_OnClickSyncAgain(const std::string&) {

@@ -21,7 +21,6 @@ class DialogLoading;
 // sprite per ROM language, and the controls bound to the handlers.
 class DialogStartGame : public BaseGameDialog {
 public:
-    static constexpr float kSyncTimeout = 15;
     static constexpr float kButtonLockSeconds = 0.5f;
     static constexpr const char* kLocal = "LOCAL";
 

@@ -1,5 +1,8 @@
 #include "framework/DialogLoading.h"
 
+#include <utility>
+
+#include "framework/BaseGameScene.h"
 #include "framework/MyLocalizationManager.h"
 #include "input/ControlNavigationHandler.h"
 
@@ -21,5 +24,20 @@ void DialogLoading::OnButtonClicked() {
 }
 
 void DialogLoading::FinishedLoading(const std::string& data) {
+    if (!IsTop()) {
+        finishPending_ = true;
+        finishData_ = data;
+        return;
+    }
+    finishPending_ = false;
     OnCloseClicked(data);
+}
+
+void DialogLoading::Update() {
+    if (finishPending_ && IsTop()) FinishedLoading(std::exchange(finishData_, std::string()));
+}
+
+bool DialogLoading::IsTop() const {
+    auto* scene = CurrentScene();
+    return scene && scene->GetCurrentDialog() == this;
 }

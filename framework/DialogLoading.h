@@ -16,6 +16,14 @@ public:
     void OnLoaded(const std::string& data) override;
     void SetActiveButton(bool status);
     void OnButtonClicked();
-    // Flows call it when their work ends.
+    // Flows call it when their work ends. Covered by another dialog, the spinner closes once
+    // it is on top again.
     void FinishedLoading(const std::string& data);
+    void Update() override;
+
+private:
+    bool IsTop() const;
+
+    bool finishPending_ = false;
+    std::string finishData_;
 };

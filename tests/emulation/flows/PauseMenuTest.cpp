@@ -406,9 +406,6 @@ TEST_F(PauseMenuTest, TheSaveOutcomeClosesItsOwnSlotDialogAndNotTheDialogOnTop) 
 }
 
 TEST_F(PauseMenuTest, ADialogThatCoversTheSavesSpinnerLeavesNoSpinnerBehindOnceTheSaveAnswers) {
-    GTEST_SKIP() << "the save flow closes its spinner only when it is the top dialog at the "
-                    "answer: covered by another dialog, it stays open afterwards with no button "
-                    "(the save flow's fault, mended there)";
     SetUnderAge();
     holdSaves = true;
     ASSERT_NE(StartGame(), nullptr);

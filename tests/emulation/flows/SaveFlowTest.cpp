@@ -193,6 +193,7 @@ TEST_F(SaveFlowTest, ASpinnerOfAnotherStepIsClosedWithTheSavesAnswer) {
     EXPECT_EQ(CountOpen<DialogLoading>(), 2);
     AnswerSave();
     EXPECT_EQ(result, "True");
+    Step(2);  // uncovered, the save's spinner closes on its next frame
     EXPECT_EQ(CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 }
