@@ -1,5 +1,7 @@
 #include "framework/BaseGameDialog.h"
 
+#include "engine/ui/Canvas.h"
+
 #include "engine/ui/Animator.h"
 #include "framework/CorvaneDebug.h"
 #include "framework/SceneController.h"
@@ -36,6 +38,7 @@ void BaseGameDialog::OnDoneClicked(const std::string& data) {
 }
 
 void BaseGameDialog::OnOpen(const std::string& data) {
+    SetTakesPresses(true);
     if (auto* animator = GetComponent<engine::Animator>())
         animator->Play(animator->GetCurrentAnimatorStateInfo(0).name);
     else
@@ -60,4 +63,14 @@ void BaseGameDialog::OnClose(const std::string& data) {
     if (auto* animator = GetComponent<engine::Animator>();
         animator && animator->GetCurrentAnimatorStateInfo(0).IsName(engine::Animator::kOpen))
         animator->Play(engine::Animator::kClose);
+    // Closed, it takes no more presses while it animates away (a second tap would repeat the
+    // first one's action).
+    SetTakesPresses(false);
+}
+
+void BaseGameDialog::SetTakesPresses(bool takes) {
+    auto* group = GetComponent<engine::CanvasGroup>();
+    if (!group && takes) return;
+    if (!group) group = gameObject()->AddComponent<engine::CanvasGroup>();
+    group->interactable = takes;
 }

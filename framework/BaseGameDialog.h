@@ -58,4 +58,8 @@ public:
 protected:
     bool canBeClosedIndirectly = true;
     bool canBeClosedByPhysicalBackBtn = true;
+
+private:
+    // Whether the dialog's controls take presses (through a canvas group on the dialog).
+    void SetTakesPresses(bool takes);
 };

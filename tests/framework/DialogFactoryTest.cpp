@@ -55,6 +55,10 @@ TEST_F(DialogFactoryTest, YesNoDialogCarriesItsTextsActionsAndClosability) {
     EXPECT_EQ(Playing("sfx_select"), 1);
     EXPECT_EQ(Playing("sfx_close"), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
+    // A second tap while it animates away repeats nothing.
+    EXPECT_FALSE(Click(d, "ButtonPositive"));
+    EXPECT_FALSE(Click(d, "ButtonNegative"));
+    EXPECT_EQ(calls.size(), 1u);
 
     // Only exactly "usedialog2options" picks the alternative template.
     struct Case {
