@@ -5,7 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-// Composite formatting with numbered placeholders: "{0}", "{1:N2}" (what follows the colon is ignored),
+// Composite formatting with numbered placeholders: "{0}", "{1:N2}" (what follows the colon is
+// ignored),
 // "{{" and "}}" for braces. A malformed format or an index without an argument never fails:
 // the placeholder is kept as written.
 std::string StringFormatList(const std::string& format, const std::vector<std::string>& args);
