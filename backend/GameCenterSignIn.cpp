@@ -38,16 +38,9 @@ void GameCenterSignIn::OnButtonClick(bool) {
             });
         return;
     }
-    if (auto* network = NetworkManager::instance())
-        network->onRetryCallback = [self](bool connected) {
-            if (self) self->OnButtonClick(connected);
-        };
-    if (auto* gm = GameManager::instance())
-        gm->CreateNoInternetSignInRequiredDialog(
-            [](const std::string& data) {
-                if (auto* network = NetworkManager::instance()) network->OnConnectionRetry(data);
-            },
-            nullptr, "", true);
+    GoogleSignIn::AskForConnection([self](bool connected) {
+        if (self) self->OnButtonClick(connected);
+    });
 }
 
 void GameCenterSignIn::UpdateButtonName(bool) {

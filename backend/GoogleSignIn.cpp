@@ -1,5 +1,7 @@
 #include "backend/GoogleSignIn.h"
 
+#include <utility>
+
 #include "backend/ServicesManager.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
@@ -46,10 +48,13 @@ void GoogleSignIn::OnButtonClick(bool) {
             });
         return;
     }
-    if (auto* network = NetworkManager::instance())
-        network->onRetryCallback = [self](bool connected) {
-            if (self) self->OnButtonClick(connected);
-        };
+    AskForConnection([self](bool connected) {
+        if (self) self->OnButtonClick(connected);
+    });
+}
+
+void GoogleSignIn::AskForConnection(std::function<void(bool)> retry) {
+    if (auto* network = NetworkManager::instance()) network->onRetryCallback = std::move(retry);
     if (auto* gm = GameManager::instance())
         gm->CreateNoInternetSignInRequiredDialog(
             [](const std::string& data) {

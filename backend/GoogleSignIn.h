@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,4 +37,7 @@ public:
     static void ShowState(engine::GameObject* signedObj, engine::Image* image, engine::Text* text,
                           const std::vector<std::shared_ptr<engine::Sprite>>& colorStates,
                           BaseGameDialog* dialogSettings, const char* signedOutLabelKey);
+    // Offline: the no-internet sign-in-required dialog, whose retry runs `retry` with the
+    // connection's state.
+    static void AskForConnection(std::function<void(bool)> retry);
 };
