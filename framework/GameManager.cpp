@@ -273,6 +273,19 @@ T* As(BaseGameDialog* dialog) {
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (label) label->text = text;
 }
+// The buttons of the no-internet questions: try again, or cancel (also by the close button).
+void TryAgainOrCancel(Dialog2Buttons& dialog, TextAction onTryAgain, TextAction onCancel,
+                      bool closeWithEscape) {
+    SetText(dialog.txtButtonNameNegative, LoadKey("_DIALOG_BUTTON_CANCEL"));
+    SetText(dialog.txtButtonNamePositive, LoadKey("_DIALOG_BUTTON_TRY_AGAIN"));
+    if (onTryAgain) dialog.positiveAction = std::move(onTryAgain);
+    if (onCancel) {
+        dialog.negativeAction = onCancel;
+        dialog.closeAction = std::move(onCancel);
+    }
+    dialog.ActiveCloseButton(true);
+    dialog.SetCanBeClosedByPhysicalBackBtn(closeWithEscape);
+}
 }  // namespace
 
 Dialog2Buttons* GameManager::CreateYesNoDialog(
@@ -312,15 +325,8 @@ Dialog2Buttons* GameManager::CreateNoInternetDialog(const std::string& customDat
     }
     SetText(dialog->txtTitle, LoadKey("_DIALOG_TITLE_NO_INTERNET"));
     SetText(dialog->txtContent, LoadKey("_DIALOG_CONTENT_NO_INTERNET"));
-    SetText(dialog->txtButtonNameNegative, LoadKey("_DIALOG_BUTTON_CANCEL"));
-    SetText(dialog->txtButtonNamePositive, LoadKey("_DIALOG_BUTTON_TRY_AGAIN"));
-    if (onPositiveButtonClicked) dialog->positiveAction = std::move(onPositiveButtonClicked);
-    if (onNegativeButtonClicked) {
-        dialog->negativeAction = onNegativeButtonClicked;
-        dialog->closeAction = std::move(onNegativeButtonClicked);
-    }
-    dialog->ActiveCloseButton(true);
-    dialog->SetCanBeClosedByPhysicalBackBtn(closeWithEscape);
+    TryAgainOrCancel(*dialog, std::move(onPositiveButtonClicked),
+                     std::move(onNegativeButtonClicked), closeWithEscape);
     return dialog;
 }
 
@@ -346,15 +352,8 @@ Dialog2Buttons* GameManager::CreateNoInternetSignInRequiredDialog(
         content = "_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED_IOS";
     SetText(dialog->txtTitle, LoadKey("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
     SetText(dialog->txtContent, LoadKey(content));
-    SetText(dialog->txtButtonNameNegative, LoadKey("_DIALOG_BUTTON_CANCEL"));
-    SetText(dialog->txtButtonNamePositive, LoadKey("_DIALOG_BUTTON_TRY_AGAIN"));
-    if (onPositiveButtonClicked) dialog->positiveAction = std::move(onPositiveButtonClicked);
-    if (onNegativeButtonClicked) {
-        dialog->negativeAction = onNegativeButtonClicked;
-        dialog->closeAction = std::move(onNegativeButtonClicked);
-    }
-    dialog->ActiveCloseButton(true);
-    dialog->SetCanBeClosedByPhysicalBackBtn(closeWithEscape);
+    TryAgainOrCancel(*dialog, std::move(onPositiveButtonClicked),
+                     std::move(onNegativeButtonClicked), closeWithEscape);
     return dialog;
 }
 
