@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/io/Files.h"
 #include "framework/AppSettings.h"
 
 namespace {
@@ -32,19 +30,15 @@ bool IsHostName(const std::string& v) {
 
 AccountSettings AccountSettings::Load() {
     AccountSettings s;
-    std::string source = AppSettings::SourcePath();
-    if (source.empty()) return s;
-    auto text = engine::Files::ReadText(source);
-    if (!text) return s;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return s;
+    const auto members = AppSettings::ReadMembers();
+    if (members.empty()) return s;
 
     // Only key names reach the log, never values.
     auto take = [&](const char* key, std::string& into, bool (*usable)(const std::string&)) {
-        auto it = doc.find(key);
-        if (it == doc.end()) return;
-        if (it->is_string() && usable(it->get<std::string>())) {
-            into = it->get<std::string>();
+        auto it = members.find(key);
+        if (it == members.end()) return;
+        if (it->second && usable(*it->second)) {
+            into = *it->second;
             return;
         }
         engine::Log::Warning(std::string("[AccountSettings] ") + key +

@@ -2,10 +2,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/io/Files.h"
 #include "engine/net/Url.h"
 #include "framework/AppSettings.h"
 
@@ -57,22 +55,16 @@ std::string CorvaneSettings::Origin(const std::string& scheme, const std::string
 
 CorvaneSettings CorvaneSettings::Load() {
     CorvaneSettings s;
-    std::string source = AppSettings::SourcePath();
-    if (source.empty()) return s;
-    auto text = engine::Files::ReadText(source);
-    if (!text) return s;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return s;
+    const auto members = AppSettings::ReadMembers();
+    if (members.empty()) return s;
 
     // Only key names reach the log, never values.
     auto text_of = [&](const char* key) -> std::optional<std::string> {
-        auto it = doc.find(key);
-        if (it == doc.end()) return std::nullopt;
-        if (!it->is_string()) {
+        auto it = members.find(key);
+        if (it == members.end()) return std::nullopt;
+        if (!it->second)
             engine::Log::Warning(std::string("[CorvaneSettings] ") + key + " is not a text");
-            return std::nullopt;
-        }
-        return it->get<std::string>();
+        return it->second;
     };
     auto host = [&](const char* key, std::string& into) {
         if (auto v = text_of(key)) {

@@ -123,6 +123,20 @@ std::string AppSettings::SourcePath() {
     return s.source;
 }
 
+std::map<std::string, std::optional<std::string>> AppSettings::ReadMembers() {
+    std::map<std::string, std::optional<std::string>> out;
+    const std::string source = SourcePath();
+    if (source.empty()) return out;
+    auto text = engine::Files::ReadText(source);
+    if (!text) return out;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object()) return out;
+    for (const auto& [key, value] : doc.items())
+        out[key] =
+            value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
+    return out;
+}
+
 void AppSettings::Reload() {
     auto& s = S();
     std::lock_guard lock(s.mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     static std::optional<std::string> Get(const std::string& key);
     // The file the values came from (empty when none was usable).
     static std::string SourcePath();
+    // Every member of that file as it is now, for the settings of other parts: the text, or
+    // none for a member that is not a text. Empty without a usable file.
+    static std::map<std::string, std::optional<std::string>> ReadMembers();
     // Reads the settings again (a changed environment or data directory; tests).
     static void Reload();
 };
