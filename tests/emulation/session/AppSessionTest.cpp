@@ -1,10 +1,7 @@
 // The app started straight into a title's play session: headless and, under xvfb-run, in a
 // window, with scripted key presses moving player 1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -13,28 +10,15 @@
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
 
 using engine::Files;
 
-struct ShellRun {
-    int code = -1;
-    std::string output;
-};
-
-// Runs a command line of our own paths and options; stdout and stderr together.
-ShellRun Shell(const std::string& command) {
-    ShellRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using vh::test::Shell;
+using vh::test::ShellRun;
 
 const char* kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ";
 const char* kXvfb =

@@ -1,37 +1,18 @@
 #include <SDL.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/AppOptions.h"
 #include "engine/desktop/DesktopHost.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/engine/render/probe/ProbeScene.h"
+#include "tests/support/Shell.h"
 
 namespace vh::test {
 namespace {
 
 using namespace engine;
-
-struct ShellRun {
-    int code = -1;
-    std::string output;
-};
-
-// Runs a shell command line (our own paths and options only), stdout and stderr together.
-ShellRun Shell(const std::string& command) {
-    ShellRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 bool HaveXvfb() {
     return Shell("command -v xvfb-run").code == 0;

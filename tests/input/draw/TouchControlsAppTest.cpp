@@ -1,10 +1,7 @@
 // The app started headless into a play session at a chosen screen size: its screenshot shows
 // the on-screen controls at full size where the default layout puts them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,21 +14,12 @@
 #include "engine/io/Prefs.h"
 #include "input/ControlLayoutManager.h"
 #include "tests/input/draw/PictureCheck.h"
+#include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
 using CLM = ControlLayoutManager;
 
 namespace {
-
-// Runs a command line of our own paths and options; the exit code and the output.
-int Shell(const std::string& command, std::string& output) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A data folder in which the first-run tutorial was seen: it would pause the session and
 // hide the controls.
@@ -78,13 +66,11 @@ TEST(TouchControlsAppTest, HeadlessPlayShowsTheControlsFullSizeAtEachScreenShape
         vh::test::TempDir dir;
         SeenTutorial(dir.path());
         const std::string shot = (dir.path() / "shot.png").string();
-        std::string out;
-        const int code = Shell(
+        const vh::test::ShellRun run = vh::test::Shell(
             std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ") + DRAW_APP +
-                " --headless --data " + dir.path().string() +
-                " --scene Game --title 1 --frames 120 --size " + size + " --screenshot " + shot,
-            out);
-        ASSERT_EQ(code, 0) << out;
+            " --headless --data " + dir.path().string() +
+            " --scene Game --title 1 --frames 120 --size " + size + " --screenshot " + shot);
+        ASSERT_EQ(run.code, 0) << run.output;
         auto bytes = engine::Files::ReadAll(shot);
         ASSERT_TRUE(bytes) << size;
         engine::Texture2D frame(1, 1);
