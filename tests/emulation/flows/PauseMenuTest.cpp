@@ -83,6 +83,12 @@ protected:
     std::string Negative() { return Question()->txtButtonNameNegative->text; }
     DialogSaveLoad* Slots() { return Top<DialogSaveLoad>(); }
     bool PressSlot(int button) { return Click(Slots(), "Slots/Slot" + std::to_string(button)); }
+    // A single-player game, paused, saving from the menu into the slot of `button`.
+    bool SaveFromMenu(int button) {
+        if (!StartGame() || !Pause() || !Press("ButtonSave")) return false;
+        Step();
+        return PressSlot(button);
+    }
 
     engine::Keyboard* Keyboard() {
         auto* kb = engine::Keyboard::current();
@@ -318,12 +324,7 @@ TEST_F(PauseMenuTest, LeavingTheExitQuestionsSlotDialogWithoutSavingResumesPlay)
 
 TEST_F(PauseMenuTest, ASignedInSaveShowsTheSuccessOverTheStillOpenMenu) {
     SignIn();
-    ASSERT_NE(StartGame(), nullptr);
-    ASSERT_NE(Pause(), nullptr);
-    ASSERT_TRUE(Press("ButtonSave"));
-    Step();
-    ASSERT_NE(Slots(), nullptr);
-    ASSERT_TRUE(PressSlot(0));
+    ASSERT_TRUE(SaveFromMenu(0));
     ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
     EXPECT_EQ(TopTitle(), L("_SAVE_COMPLETE"));
     EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
@@ -349,11 +350,7 @@ TEST_F(PauseMenuTest, ASignedInSaveShowsTheSuccessOverTheStillOpenMenu) {
 TEST_F(PauseMenuTest, AFailedSaveShowsTheFailureAndTheMenuStaysForAnotherTry) {
     SetUnderAge();
     coreWrites = false;
-    ASSERT_NE(StartGame(), nullptr);
-    ASSERT_NE(Pause(), nullptr);
-    ASSERT_TRUE(Press("ButtonSave"));
-    Step();
-    ASSERT_TRUE(PressSlot(2));
+    ASSERT_TRUE(SaveFromMenu(2));
     ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
     EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_ERROR"));
     EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_ERROR"));
@@ -370,11 +367,7 @@ TEST_F(PauseMenuTest, AFailedSaveShowsTheFailureAndTheMenuStaysForAnotherTry) {
 TEST_F(PauseMenuTest, TheSaveOutcomeClosesItsOwnSlotDialogAndNotTheDialogOnTop) {
     SetUnderAge();
     holdSaves = true;
-    ASSERT_NE(StartGame(), nullptr);
-    ASSERT_NE(Pause(), nullptr);
-    ASSERT_TRUE(Press("ButtonSave"));
-    Step();
-    ASSERT_TRUE(PressSlot(0));
+    ASSERT_TRUE(SaveFromMenu(0));
     ASSERT_TRUE(WaitFor([&] { return heldSave != nullptr; }));
     auto* spinner = Top<DialogLoading>();
     ASSERT_NE(spinner, nullptr);
@@ -408,11 +401,7 @@ TEST_F(PauseMenuTest, TheSaveOutcomeClosesItsOwnSlotDialogAndNotTheDialogOnTop) 
 TEST_F(PauseMenuTest, ADialogThatCoversTheSavesSpinnerLeavesNoSpinnerBehindOnceTheSaveAnswers) {
     SetUnderAge();
     holdSaves = true;
-    ASSERT_NE(StartGame(), nullptr);
-    ASSERT_NE(Pause(), nullptr);
-    ASSERT_TRUE(Press("ButtonSave"));
-    Step();
-    ASSERT_TRUE(PressSlot(0));
+    ASSERT_TRUE(SaveFromMenu(0));
     ASSERT_TRUE(WaitFor([&] { return heldSave != nullptr; }));
     auto* other = gm()->CreateYesNoDialog("", "other", "other", "y", "n", nullptr, nullptr, true,
                                           true, nullptr);
