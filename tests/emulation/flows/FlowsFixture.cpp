@@ -149,6 +149,18 @@ std::string FlowsTest::TopTitle() {
     return "";
 }
 
+void FlowsTest::ExpectSyncTimeOutQuestion() {
+    auto* question = Top<Dialog2Buttons>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(question->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
+    EXPECT_EQ(question->txtButtonNameNegative->text, L("_DIALOG_BUTTON_CONTINUE"));
+    EXPECT_TRUE(question->btnClose->activeSelf());
+    EXPECT_TRUE(question->CanBeClosedByPhysicalBackBtn());
+    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+}
+
 std::string FlowsTest::TopContent() {
     if (auto* c = Top<DialogConfirmation>()) return c->txtContent ? c->txtContent->text : "";
     if (auto* y = Top<Dialog2Buttons>()) return y->txtContent ? y->txtContent->text : "";

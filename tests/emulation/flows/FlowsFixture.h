@@ -74,6 +74,8 @@ protected:
         return n;
     }
     std::string TopTitle();
+    // On top: the question after a timed-out save sync, try again or continue, and no spinner.
+    void ExpectSyncTimeOutQuestion();
     std::string TopContent();
     // Clicks the button at `path` below the component's object; false when there is none or
     // it does not take the click.

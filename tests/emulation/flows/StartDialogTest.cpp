@@ -272,14 +272,8 @@ TEST_F(StartDialogTest, ASyncTimeOutAsksToTryAgainOrToContinueWithTheLocalSlots)
     Run(14.8);
     EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
     Run(0.4);
-    ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
-    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT"));
-    EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
-    EXPECT_EQ(Question()->txtButtonNameNegative->text, L("_DIALOG_BUTTON_CONTINUE"));
-    EXPECT_TRUE(Question()->btnClose->activeSelf());
-    EXPECT_TRUE(Question()->CanBeClosedByPhysicalBackBtn());
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    ASSERT_NE(Top<Dialog2Buttons>(), nullptr);
+    ExpectSyncTimeOutQuestion();
 
     // Trying again waits once more; the server answers this time.
     Question()->OnButtonYesClicked();
