@@ -13,6 +13,7 @@
 #include "input/TouchButtonControl.h"
 #include "input/TouchControlManager.h"
 #include "tests/input/InputFixture.h"
+#include "tests/input/PlayControls.h"
 
 using namespace engine;
 using input_test::FakeHost;
@@ -23,7 +24,7 @@ std::string NameOf(const std::shared_ptr<Sprite>& s) {
     return s ? s->name : "none";
 }
 
-class LayoutTest : public input_test::InputTest {
+class LayoutTest : public input_test::InputTest, protected input_test::PlayControls {
 protected:
     void SetUp() override {
         InputTest::SetUp();
@@ -40,40 +41,8 @@ protected:
         Step();
     }
 
-    template <class T>
-    T* Control(const std::string& name) {
-        auto* go = GameObject::Create(name, canvas);
-        go->SetActive(false);
-        auto* c = go->AddComponent<T>();
-        c->SetEnabled(false);
-        go->SetActive(true);
-        return c;
-    }
-
     // The play scene's controls canvas and its layout, set up as the scene does it.
-    void BuildPlayControls() {
-        canvas = GameObject::Create("ControlsCanvas");
-        canvas->AddComponent<Canvas>();
-        dpad = Control<DPadControl>("dpad");
-        dpad->_controlPath = "<Gamepad>/dpad";
-        const char* names[] = {"btn_a", "btn_b",  "btn_c",  "btn_x",  "btn_y",
-                               "btn_z", "btn_c1", "btn_c2", "btn_c3", "btn_start"};
-        for (int i = 0; i < 10; ++i) {
-            buttons[i] = Control<TouchButtonControl>(names[i]);
-            buttons[i]->_controlPath = "<Gamepad>/buttonSouth";
-        }
-        GameObject::Create("TouchControlManager")->AddComponent<TouchControlManager>();
-        auto* go = GameObject::Create("Layout");
-        go->SetActive(false);
-        layout = go->AddComponent<ControlLayoutManager>();
-        layout->_canvasControl = canvas->GetComponent<Canvas>();
-        layout->_dPad = dpad;
-        Ref<TouchButtonControl>* slots[] = {
-            &layout->_btnA, &layout->_btnB,  &layout->_btnC,  &layout->_btnX,  &layout->_btnY,
-            &layout->_btnZ, &layout->_btnC1, &layout->_btnC2, &layout->_btnC3, &layout->_btnStart};
-        for (int i = 0; i < 10; ++i) *slots[i] = buttons[i];
-        go->SetActive(true);
-    }
+    void BuildPlayControls() { Build(/*touchManager=*/true); }
     Vector2 Centre(Component* c) { return RectLayout::PivotScreenPosition(*c->gameObject()); }
     void ExpectAt(Component* c, float x, float y, const char* what) {
         Vector2 p = Centre(c);
@@ -85,10 +54,6 @@ protected:
 
     std::vector<std::shared_ptr<Sprite>> sprites[3];
     FakeHost* host = nullptr;
-    GameObject* canvas = nullptr;
-    DPadControl* dpad = nullptr;
-    TouchButtonControl* buttons[10] = {};
-    ControlLayoutManager* layout = nullptr;
 };
 
 TEST_F(LayoutTest, AspectRatioChoosesTheDefaults) {

@@ -21,6 +21,7 @@
 #include "input/HapticTouch.h"
 #include "input/TouchButtonControl.h"
 #include "input/TouchControlManager.h"
+#include "tests/input/PlayControls.h"
 #include "tests/input/dialogs/ControlsDialogFixture.h"
 
 using namespace engine;
@@ -30,38 +31,11 @@ namespace {
 
 constexpr float kW = 1920, kH = 1080;
 
-class LayoutEditorTest : public controls_test::ControlsDialogTest {
+class LayoutEditorTest : public controls_test::ControlsDialogTest,
+                         protected input_test::PlayControls {
 protected:
     // ---- the play scene's controls, laid out by the stored layout as the play scene does
-    template <class T>
-    T* Control(const std::string& name) {
-        auto* go = GameObject::Create(name, controls);
-        go->SetActive(false);
-        auto* c = go->AddComponent<T>();
-        c->SetEnabled(false);
-        go->SetActive(true);
-        return c;
-    }
-    void BuildPlayControls() {
-        controls = GameObject::Create("ControlsCanvas");
-        controls->AddComponent<Canvas>();
-        dpad = Control<DPadControl>("dpad");
-        dpad->_controlPath = "<Gamepad>/dpad";
-        for (int i = 0; i < 10; ++i) {
-            buttons[i] = Control<TouchButtonControl>("btn" + std::to_string(i));
-            buttons[i]->_controlPath = "<Gamepad>/buttonSouth";
-        }
-        auto* go = GameObject::Create("Layout");
-        go->SetActive(false);
-        layout = go->AddComponent<ControlLayoutManager>();
-        layout->_canvasControl = controls->GetComponent<Canvas>();
-        layout->_dPad = dpad;
-        Ref<TouchButtonControl>* slots[] = {
-            &layout->_btnA, &layout->_btnB,  &layout->_btnC,  &layout->_btnX,  &layout->_btnY,
-            &layout->_btnZ, &layout->_btnC1, &layout->_btnC2, &layout->_btnC3, &layout->_btnStart};
-        for (int i = 0; i < 10; ++i) *slots[i] = buttons[i];
-        go->SetActive(true);
-    }
+    void BuildPlayControls() { Build(); }
 
     // ---- the editor
     DialogAdvancedControlSettings* OpenEditor() {
@@ -125,10 +99,6 @@ protected:
         return AdvancedControlEditor::ScreenToWorld({sx, sy, 0});
     }
 
-    GameObject* controls = nullptr;
-    DPadControl* dpad = nullptr;
-    TouchButtonControl* buttons[10] = {};
-    ControlLayoutManager* layout = nullptr;
     DialogAdvancedControlSettings* dialog = nullptr;
     AdvancedControlEditor* editor = nullptr;
 };
