@@ -10,25 +10,13 @@
 #include "engine/gfx/Transform.h"
 #include "engine/io/Device.h"
 #include "engine/io/Resources.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/engine/gfx/GfxDataTest.h"
 
 using namespace engine;
 
 namespace {
 
-class AssetTest : public vh::test::WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        oldRoot_ = Resources::root();
-        Resources::SetRoot(GFX_TEST_DATA);
-    }
-    void TearDown() override {
-        Resources::SetRoot(oldRoot_);
-        WorldTest::TearDown();
-    }
-    std::filesystem::path oldRoot_;
-};
+using AssetTest = gfx_test::GfxDataTest;
 
 bool Near(Vector3 a, Vector3 b, float eps = 1e-3f) {
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps;

@@ -9,29 +9,19 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/engine/gfx/GfxDataTest.h"
 
 using namespace engine;
 
 namespace {
 
-class ImageTest : public vh::test::WorldTest {
+class ImageTest : public gfx_test::GfxDataTest {
 protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        oldRoot_ = Resources::root();
-        Resources::SetRoot(GFX_TEST_DATA);
-    }
-    void TearDown() override {
-        Resources::SetRoot(oldRoot_);
-        WorldTest::TearDown();
-    }
     static std::vector<uint8_t> Bytes(const std::string& name) {
         auto b = Resources::LoadBytes(name);
         EXPECT_TRUE(b) << name;
         return b ? *b : std::vector<uint8_t>{};
     }
-    std::filesystem::path oldRoot_;
 };
 
 TEST_F(ImageTest, PngResourceDecodesUprightWithAlpha) {
