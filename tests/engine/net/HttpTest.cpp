@@ -1,8 +1,6 @@
 #include "engine/net/Http.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/io/Files.h"
 #include "tests/engine/net/NetTestSupport.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/backend/RecordingServer.h"
 #include "tests/support/backend/TestCertificate.h"
@@ -49,15 +48,7 @@ class Owner : public Component {};
 class RawServer {
 public:
     RawServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 1);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = vh::test::ListenOnLoopback(1, port_);
         thread_ = std::thread([this] {
             int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;

@@ -16,6 +16,7 @@
 
 #include "engine/core/MainThread.h"
 #include "tests/engine/net/NetTestSupport.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/backend/RecordingServer.h"
 
@@ -30,15 +31,7 @@ namespace {
 class EchoServer {
 public:
     EchoServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd_, 8);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = vh::test::ListenOnLoopback(8, port_);
         thread_ = std::thread([this] { Run(); });
     }
     ~EchoServer() {
