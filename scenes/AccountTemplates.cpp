@@ -13,109 +13,27 @@
 #include "backend/TapButtonController.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Sprite.h"
-#include "engine/gfx/Texture2D.h"
-#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "framework/MyLocalization.h"
+#include "scenes/TemplateKit.h"
 
 namespace scenes {
 
 namespace {
 
-using engine::Color;
 using engine::GameObject;
 using engine::Vector2;
+using namespace kit;
 
-constexpr float kOpenCloseSeconds = 0.25f;
-const Color kPanel{0.12f, 0.13f, 0.18f, 1};
-const Color kButton{0.25f, 0.45f, 0.85f, 1};
-const Color kRow{0.18f, 0.2f, 0.28f, 1};
-const Color kText{1, 1, 1, 1};
+const engine::Color kOff{0.3f, 0.32f, 0.4f, 1};
 
-std::shared_ptr<engine::Sprite> SolidSprite(const std::string& name, Color c) {
-    auto tex = engine::Texture2D::Create(4, 4, engine::TextureFormat::RGBA32);
-    if (!tex) return nullptr;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, c);
-    tex->Apply();
-    auto sprite = engine::Sprite::FromTexture(tex);
-    if (sprite) sprite->name = name;
-    return sprite;
-}
-
+// A tab's pictures: off, then on.
 std::vector<std::shared_ptr<engine::Sprite>> TwoStates(const std::string& name) {
-    return {SolidSprite(name + "Off", {0.3f, 0.32f, 0.4f, 1}),
-            SolidSprite(name + "On", {0.25f, 0.45f, 0.85f, 1})};
-}
-
-GameObject* Child(GameObject& parent, const std::string& name, Vector2 anchorMin, Vector2 anchorMax,
-                  Vector2 pos = {0, 0}, Vector2 size = {0, 0}) {
-    GameObject* obj = GameObject::Create(name, &parent);
-    auto& r = obj->rect();
-    r.anchorMin = anchorMin;
-    r.anchorMax = anchorMax;
-    r.anchoredPosition = pos;
-    r.sizeDelta = size;
-    return obj;
-}
-
-engine::Text* Label(GameObject& obj, int fontSize, engine::TextAnchor align,
-                    const std::string& text = "") {
-    auto* t = obj.AddComponent<engine::Text>();
-    t->fontSize = fontSize;
-    t->alignment = align;
-    t->color = kText;
-    t->raycastTarget = false;
-    t->text = text;
-    return t;
-}
-
-// A label whose text is the string table's text of `key`.
-engine::Text* LocalizedLabel(GameObject& obj, int fontSize, const std::string& key) {
-    auto* t = Label(obj, fontSize, engine::TextAnchor::MiddleCenter, key);
-    obj.AddComponent<MyLocalization>();
-    return t;
-}
-
-struct BuiltButton {
-    GameObject* object;
-    engine::Image* image;
-    engine::Button* button;
-    engine::Text* label;
-};
-
-BuiltButton MakeButton(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 pos,
-                       Vector2 size, const std::string& labelKey = "",
-                       const std::string& plainText = "") {
-    GameObject* obj = Child(parent, name, anchor, anchor, pos, size);
-    auto* image = obj->AddComponent<engine::Image>();
-    image->color = kButton;
-    auto* button = obj->AddComponent<engine::Button>();
-    GameObject* labelObj = Child(*obj, "Label", {0, 0}, {1, 1});
-    engine::Text* label = labelKey.empty()
-                              ? Label(*labelObj, 24, engine::TextAnchor::MiddleCenter, plainText)
-                              : LocalizedLabel(*labelObj, 24, labelKey);
-    return {obj, image, button, label};
-}
-
-void Panel(GameObject& root, Vector2 size) {
-    auto& r = root.rect();
-    r.anchorMin = r.anchorMax = {0.5f, 0.5f};
-    r.sizeDelta = size;
-    root.AddComponent<engine::Image>()->color = kPanel;
-    root.AddComponent<engine::Animator>()->AddDialogStates(kOpenCloseSeconds);
-}
-
-template <class D, class F>
-void OnClick(engine::Button* button, D* target, F handler) {
-    button->onClick.AddListener([d = engine::Ref<D>(target), handler] {
-        if (d) (d.get()->*handler)();
-    });
+    return {SolidSprite(name + "Off", kOff), SolidSprite(name + "On", kButton)};
 }
 
 // A scroll view whose content lists its children top down, one a row.
@@ -166,10 +84,8 @@ void FillLeaderboardRow(GameObject& row) {
 void BuildLeaderBoards(GameObject& root) {
     Panel(root, {760, 660});
     auto* dialog = root.AddComponent<DialogLeaderBoards>();
-    Label(*Child(root, "Title", {0, 1}, {1, 1}, {0, -36}, {-40, 50}), 32,
-          engine::TextAnchor::UpperCenter, "_LEADERBOARD_TITLE")
-        ->gameObject()
-        ->AddComponent<MyLocalization>();
+    LocalizedLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -36}, {-40, 50}), 32,
+                   engine::TextAnchor::UpperCenter, "_LEADERBOARD_TITLE");
 
     dialog->mGlobalSprite = TwoStates("Global");
     dialog->mFriendSprite = TwoStates("Friend");
@@ -221,9 +137,8 @@ void BuildLeaderBoards(GameObject& root) {
     OnClick(top.button, dialog, &DialogLeaderBoards::OnGoToTopRankClick);
     BuiltButton done =
         MakeButton(root, "ButtonDone", {0.5f, 0}, {0, 60}, {260, 70}, "_DIALOG_BUTTON_OK");
-    done.button->onClick.AddListener([d = engine::Ref<DialogLeaderBoards>(dialog)] {
-        if (d) d->OnDoneClicked(BaseGameDialog::BUTTON_ACTION_CLOSE);
-    });
+    OnClick(done.button, dialog,
+            [](DialogLeaderBoards& d) { d.OnDoneClicked(BaseGameDialog::BUTTON_ACTION_CLOSE); });
     dialog->btnDone = done.button;
 }
 
@@ -265,9 +180,9 @@ void BuildSocial(GameObject& root) {
     BuiltButton invite =
         MakeButton(root, "ButtonInvite", {0.5f, 0}, {0, 60}, {260, 70}, "_SOCIAL_INVITE");
     OnClick(invite.button, dialog, &DialogSocial::OnInviteClicked);
-    BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "", "X");
-    close.button->onClick.AddListener([d = engine::Ref<DialogSocial>(dialog)] {
-        if (d) d->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+    BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
+    OnClick(close.button, dialog, [](DialogSocial& d) {
+        d.OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
     });
 }
 
@@ -286,11 +201,9 @@ void BuildSignInButton(GameObject& root, const std::string& spriteName) {
     mark->AddComponent<engine::Image>()->color = {0.2f, 0.8f, 0.3f, 1};
     mark->SetActive(false);
     signIn->signedObj = mark;
-    signIn->colorStates = {SolidSprite(spriteName + "SignedOut", {0.3f, 0.32f, 0.4f, 1}),
+    signIn->colorStates = {SolidSprite(spriteName + "SignedOut", kOff),
                            SolidSprite(spriteName + "SignedIn", {0.2f, 0.6f, 0.3f, 1})};
-    button->onClick.AddListener([b = engine::Ref<B>(signIn)] {
-        if (b) b->OnButtonClick(true);
-    });
+    OnClick(button, signIn, [](B& b) { b.OnButtonClick(true); });
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ engine::Text* LocalizedLabel(GameObject& obj, int fontSize, engine::TextAnchor a
     return t;
 }
 
+engine::Text* UpperCaseLabel(GameObject& obj, int fontSize, engine::TextAnchor align,
+                             const std::string& key) {
+    engine::Text* t = Label(obj, fontSize, align, key);
+    obj.AddComponent<MyLocalization>()->typeText = TypeText::Upper;
+    return t;
+}
+
 engine::Image* Picture(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 pos,
                        Vector2 size, engine::Color color) {
     GameObject* obj = Child(parent, name, anchor, anchor, pos, size);
@@ -67,15 +74,16 @@ engine::Image* Picture(GameObject& parent, const std::string& name, Vector2 anch
 }
 
 BuiltButton MakeButton(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 pos,
-                       Vector2 size, const std::string& key) {
+                       Vector2 size, const std::string& key, int fontSize) {
     GameObject* obj = Child(parent, name, anchor, anchor, pos, size);
     auto* image = obj->AddComponent<engine::Image>();
     image->color = kButton;
     auto* button = obj->AddComponent<engine::Button>();
     GameObject* labelObj = Child(*obj, "Label", {0, 0}, {1, 1});
-    engine::Text* label = !key.empty() && key[0] == '_'
-                              ? LocalizedLabel(*labelObj, 24, engine::TextAnchor::MiddleCenter, key)
-                              : Label(*labelObj, 24, engine::TextAnchor::MiddleCenter, key);
+    engine::Text* label =
+        !key.empty() && key[0] == '_'
+            ? LocalizedLabel(*labelObj, fontSize, engine::TextAnchor::MiddleCenter, key)
+            : Label(*labelObj, fontSize, engine::TextAnchor::MiddleCenter, key);
     return {obj, image, button, label};
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "scenes/TemplateKit.h"
 
 namespace scenes {
 
@@ -55,31 +56,20 @@ void BuildOverlay(GameObject& root) {
     auto* flow = root.AddComponent<TutorialFlow>();
     flow->_canvas = canvas;
 
-    GameObject* background = GameObject::Create("Background", &root);
-    background->rect().Stretch();
+    GameObject* background = kit::Child(root, "Background", {0, 0}, {1, 1});
     auto* dim = background->AddComponent<engine::Image>();
     dim->color = kDim;
     background->SetActive(false);
     flow->_background = background;
 
-    GameObject* buttonObj = GameObject::Create("ButtonOverlay", &root);
-    buttonObj->rect().Stretch();
+    GameObject* buttonObj = kit::Child(root, "ButtonOverlay", {0, 0}, {1, 1});
     buttonObj->AddComponent<engine::Image>()->color = Color::clear();
     flow->_btnOverlay = buttonObj->AddComponent<engine::Button>();
     buttonObj->SetActive(false);
 
-    GameObject* textObj = GameObject::Create("Text", &root);
-    auto& tr = textObj->rect();
-    tr.anchorMin = {0.1f, 0.3f};
-    tr.anchorMax = {0.9f, 0.5f};
-    tr.sizeDelta = {0, 0};
-    auto* text = textObj->AddComponent<engine::Text>();
-    text->fontSize = 34;
-    text->alignment = engine::TextAnchor::MiddleCenter;
-    text->color = Color::white();
-    text->raycastTarget = false;
+    GameObject* textObj = kit::Child(root, "Text", {0.1f, 0.3f}, {0.9f, 0.5f});
+    flow->_txtDisplay = kit::Label(*textObj, 34, engine::TextAnchor::MiddleCenter);
     textObj->SetActive(false);
-    flow->_txtDisplay = text;
 
     flow->highlightParticleTemplate = HighlightParticleTemplate();
 }
