@@ -47,8 +47,7 @@ void BuildAppManagers() {
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
         // build without one sends nothing off the machine.
-        if (!CorvaneSDK::instance() && BackendConfigured())
-            root->AddComponent<CorvaneSDK>();
+        if (!CorvaneSDK::instance() && BackendConfigured()) root->AddComponent<CorvaneSDK>();
         if (!AccountManager::instance()) root->AddComponent<AccountManager>();
         if (!ServicesManager::instance()) root->AddComponent<ServicesManager>();
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();

@@ -65,17 +65,28 @@ void BuildPauseMenu(GameObject& root) {
 const char* SettingLabel(int value) {
     using T = EnumCollection::SettingsType;
     switch (static_cast<T>(value)) {
-        case T::GameCenter: return "Game services";
-        case T::GooglePlus: return "Sign in";
-        case T::Invite: return "Invite";
-        case T::CloudSave: return "_SETTINGS_CLOUD_OFF";
-        case T::Music: return "_SETTINGS_MUSIC_ON";
-        case T::GraphicSetting: return "_SETTINGS_GRAPHICS";
-        case T::ControlSettings: return "Controls";
-        case T::Notification: return "_SETTINGS_NOTIFICATION_ON";
-        case T::Information: return "Information";
-        case T::ZendeskHelpCenter: return "Help";
-        default: return "";
+        case T::GameCenter:
+            return "Game services";
+        case T::GooglePlus:
+            return "Sign in";
+        case T::Invite:
+            return "Invite";
+        case T::CloudSave:
+            return "_SETTINGS_CLOUD_OFF";
+        case T::Music:
+            return "_SETTINGS_MUSIC_ON";
+        case T::GraphicSetting:
+            return "_SETTINGS_GRAPHICS";
+        case T::ControlSettings:
+            return "Controls";
+        case T::Notification:
+            return "_SETTINGS_NOTIFICATION_ON";
+        case T::Information:
+            return "Information";
+        case T::ZendeskHelpCenter:
+            return "Help";
+        default:
+            return "";
     }
 }
 

@@ -49,22 +49,22 @@ ButtonSaveSlot* SlotButton(GameObject& group, int index) {
     slot->mBtnButton = button;
 
     GameObject* fresh = Face(*obj, "New", kFaceNew);
-    LocalizedLabel(*Child(*fresh, "Label", {0, 0}, {1, 0.4f}), 26,
-                   engine::TextAnchor::MiddleCenter, "_DIALOG_BUTTON_SAVE");
+    LocalizedLabel(*Child(*fresh, "Label", {0, 0}, {1, 0.4f}), 26, engine::TextAnchor::MiddleCenter,
+                   "_DIALOG_BUTTON_SAVE");
     GameObject* icon = Child(*fresh, "Icon", {0.5f, 0.65f}, {0.5f, 0.65f}, {0, 0}, {80, 80});
     icon->AddComponent<engine::Image>()->sprite = SolidSprite("PlusIcon", kText, 8, 100, true);
     slot->mObjNew = fresh;
     slot->mObjIcon = icon;
     slot->mObjEnable = Face(*obj, "Enable", kFaceEnable);
     GameObject* disable = Face(*obj, "Disable", kFaceDisable);
-    LocalizedLabel(*Child(*disable, "Label", {0, 0}, {1, 1}), 26,
-                   engine::TextAnchor::MiddleCenter, "_SAVE_LOAD_EMPTY");
+    LocalizedLabel(*Child(*disable, "Label", {0, 0}, {1, 1}), 26, engine::TextAnchor::MiddleCenter,
+                   "_SAVE_LOAD_EMPTY");
     slot->mObjDisable = disable;
 
     GameObject* content = Child(*obj, "Content", {0, 0}, {1, 1});
     slot->mObjContent = content;
-    slot->mTxtGame = Label(*Child(*content, "Game", {0, 0.6f}, {1, 0.9f}), 30,
-                           engine::TextAnchor::MiddleCenter);
+    slot->mTxtGame =
+        Label(*Child(*content, "Game", {0, 0.6f}, {1, 0.9f}), 30, engine::TextAnchor::MiddleCenter);
     slot->mTxtDate = Label(*Child(*content, "Date", {0, 0.35f}, {1, 0.6f}), 20,
                            engine::TextAnchor::MiddleCenter);
     slot->mTxtLanguage = Label(*Child(*content, "Language", {0, 0.15f}, {0.5f, 0.35f}), 18,
@@ -92,8 +92,8 @@ void BuildSlotDialog(GameObject& root) {
     }
 
     BuiltButton cloud = MakeButton(root, "ButtonCloud", {0, 0}, {90, 50}, {120, 60}, "Cloud");
-    engine::Image* cloudOn = Picture(*cloud.object, "CloudOn", {1, 1}, {-8, -8}, {20, 20},
-                                     {0.4f, 0.9f, 1, 1});
+    engine::Image* cloudOn =
+        Picture(*cloud.object, "CloudOn", {1, 1}, {-8, -8}, {20, 20}, {0.4f, 0.9f, 1, 1});
     dialog->mCloudModeOn = cloudOn;
     OnClick(cloud.button, dialog, [](DialogSaveLoad& d) { d.OnClickCloudMode(); });
 
