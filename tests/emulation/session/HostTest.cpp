@@ -193,10 +193,21 @@ TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
     Step();  // the thread sees the flag from its next pass
     StepFor(0.05);
     const int steps = probe->updates;
-    ASSERT_TRUE(StepUntil([&] { return !h->isPlayingRewindVideo; }, 10));
-    EXPECT_LE(probe->updates - steps, 1);
+    // Core steps counted while the rewind still played (the thread steps again at once after
+    // it, however long the rest of that frame takes).
+    int during = steps;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (!h->isPlayingRewindVideo) return true;
+            during = probe->updates;
+            return false;
+        },
+        10));
+    EXPECT_LE(during - steps, 1);
     EXPECT_EQ(h->State(), ConsoleState::Playing);
-    EXPECT_LT(CoreFrame(), 5u) << "the history of this short game reaches back to its start";
+    const uint32_t since = static_cast<uint32_t>(probe->updates - during);
+    EXPECT_LT(CoreFrame() - since, 5u)
+        << "the history of this short game reaches back to its start";
     ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
 }
 
