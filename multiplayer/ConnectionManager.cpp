@@ -64,8 +64,7 @@ void ConnectionManager::doConnect(bool ip6) {
     // family, and reports every attempt that ends without a connection with an error text, so
     // no IPv6 attempt follows it; isIp6_ records which attempt this is.
     const bool validPort = port_ > 0 && port_ <= 65535;
-    if (!validPort ||
-        !fresh->Connect(ip_, static_cast<uint16_t>(port_), connectTimeoutSeconds_)) {
+    if (!validPort || !fresh->Connect(ip_, static_cast<uint16_t>(port_), connectTimeoutSeconds_)) {
         state_ = NetworkStatus::NONE;
         netEvent_ = NetworkEvent::CONNECTION_FAILED;
         CorvaneDebug::LogError("[ConnectionManager] cannot connect to port " +

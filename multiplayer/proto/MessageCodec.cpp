@@ -132,16 +132,35 @@ bool Inspect(const Message& m, bool& needsCopy, std::string* error) {
 
 void SetZero(Message& m, const Reflection* r, const FieldDescriptor* fd) {
     switch (fd->cpp_type()) {
-        case FieldDescriptor::CPPTYPE_INT32: r->SetInt32(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_INT64: r->SetInt64(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_UINT32: r->SetUInt32(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_UINT64: r->SetUInt64(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_DOUBLE: r->SetDouble(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_FLOAT: r->SetFloat(&m, fd, 0); break;
-        case FieldDescriptor::CPPTYPE_BOOL: r->SetBool(&m, fd, false); break;
-        case FieldDescriptor::CPPTYPE_STRING: r->SetString(&m, fd, std::string()); break;
-        case FieldDescriptor::CPPTYPE_MESSAGE: r->MutableMessage(&m, fd); break;
-        case FieldDescriptor::CPPTYPE_ENUM: break;  // refused by Inspect
+        case FieldDescriptor::CPPTYPE_INT32:
+            r->SetInt32(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_INT64:
+            r->SetInt64(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_UINT32:
+            r->SetUInt32(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_UINT64:
+            r->SetUInt64(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_DOUBLE:
+            r->SetDouble(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_FLOAT:
+            r->SetFloat(&m, fd, 0);
+            break;
+        case FieldDescriptor::CPPTYPE_BOOL:
+            r->SetBool(&m, fd, false);
+            break;
+        case FieldDescriptor::CPPTYPE_STRING:
+            r->SetString(&m, fd, std::string());
+            break;
+        case FieldDescriptor::CPPTYPE_MESSAGE:
+            r->MutableMessage(&m, fd);
+            break;
+        case FieldDescriptor::CPPTYPE_ENUM:
+            break;  // refused by Inspect
     }
 }
 

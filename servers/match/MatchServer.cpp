@@ -56,8 +56,7 @@ MatchServer::MatchServer(Options options) : options_(options) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(options_.port);
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(fd, 16) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(fd);
         return;
@@ -119,9 +118,9 @@ void MatchServer::Run() {
         for (size_t i = 0; i < polled.size(); ++i)
             if (fds[i + 1].revents) Serve(polled[i]);
         if (options_.probeIntervalSeconds > 0 && Clock::now() >= nextProbe) {
-            nextProbe = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(
-                                               options_.probeIntervalSeconds));
+            nextProbe =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(options_.probeIntervalSeconds));
             for (auto& c : polled) Write(c, WriteFrame(kGroupSystem, kCommandNetworkCheck));
         }
     }

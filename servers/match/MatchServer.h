@@ -56,7 +56,7 @@ public:
     // --- What arrived ---
     std::vector<Frame> Received() const;
     std::vector<Frame> ReceivedFrom(int connection) const;
-    int accepted() const;         // connections accepted so far
+    int accepted() const;          // connections accepted so far
     int latestConnection() const;  // id of the connection accepted last; 0 before any
     // Waits until `done` holds (checked whenever something arrives), at most `timeout`.
     bool WaitUntil(const std::function<bool()>& done,
