@@ -38,6 +38,9 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
         resolver.async_resolve(
             host, std::to_string(port),
             [this](const asio::error_code& ec, tcp::resolver::results_type results) {
+                // A resolution that ends after Stop must not start a connect: it would keep
+                // the I/O thread, which Stop joins, waiting on it.
+                if (state != State::Connecting) return;
                 if (ec) return ConnectFailed(ec);
                 asio::async_connect(socket, results,
                                     [this](const asio::error_code& ec2, const tcp::endpoint&) {
