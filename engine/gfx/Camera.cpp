@@ -24,6 +24,14 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
+Vector3 Camera::position() const {
+    return gameObject() ? WorldPosition(*gameObject()) : Vector3{};
+}
+
+void Camera::SetPosition(Vector3 worldPosition) {
+    if (gameObject()) SetWorldPosition(*gameObject(), worldPosition);
+}
+
 int Camera::pixelWidth() const {
     return std::max(1, Screen::width());
 }
@@ -35,14 +43,14 @@ float Camera::aspect() const {
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
-    Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
+    Vector3 pos = position();
     float unitsPerPixel = 2 * orthographicSize / pixelHeight();
     return {pos.x + (s.x - pixelWidth() * 0.5f) * unitsPerPixel,
             pos.y + (s.y - pixelHeight() * 0.5f) * unitsPerPixel, pos.z + s.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
-    Vector3 pos = gameObject() ? WorldPosition(*gameObject()) : Vector3{};
+    Vector3 pos = position();
     float pixelsPerUnit = pixelHeight() / (2 * orthographicSize);
     return {(w.x - pos.x) * pixelsPerUnit + pixelWidth() * 0.5f,
             (w.y - pos.y) * pixelsPerUnit + pixelHeight() * 0.5f, w.z - pos.z};

@@ -31,6 +31,10 @@ public:
     // Active, enabled cameras in rising depth.
     static std::vector<Camera*> allCameras();
 
+    // The camera's world position: its object's (the origin without an object).
+    Vector3 position() const;
+    void SetPosition(Vector3 worldPosition);
+
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;

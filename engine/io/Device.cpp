@@ -165,10 +165,11 @@ Ping::Ping(std::string address)
 
 bool Ping::isDone() const {
     if (!reply_) return false;
+    if (*reply_ < 0) return true;
     double now = World::Current() ? World::Current()->realtimeSinceStartup() : 0;
     return now - start_ + 1e-9 >= *reply_ / 1000.0;
 }
 
-int Ping::time() const { return isDone() ? *reply_ : -1; }
+int Ping::time() const { return isDone() && *reply_ >= 0 ? *reply_ : -1; }
 
 }  // namespace engine

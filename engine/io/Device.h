@@ -75,20 +75,22 @@ public:
     // interfaces, loopback last.
     static std::vector<std::string> HostAddresses();
     static void SetHostAddresses(std::optional<std::vector<std::string>> addresses);
-    // Reply time in milliseconds for a ping to `address`, or none for no reply.
+    // Reply time in milliseconds for a ping to `address`, or none for no reply. A negative
+    // time is an error reply (unreachable host): the ping is done at once with time -1.
     using PingResponder = std::function<std::optional<int>(const std::string& address)>;
     static void SetPingResponder(PingResponder r);
     static std::optional<int> PingReply(const std::string& address);
     static std::vector<std::string> pingedAddresses();
 };
 
-// A ping started now; done once its reply time has passed in real time.
+// A ping started now: a handle that is done once its reply time has passed in real time, or
+// at once for an error reply; never done without a reply.
 class Ping {
 public:
     explicit Ping(std::string address);
     const std::string& ip() const { return address_; }
     bool isDone() const;
-    int time() const;  // reply time in ms once done, else -1
+    int time() const;  // reply time in ms once done, else (and for an error reply) -1
 
 private:
     std::string address_;

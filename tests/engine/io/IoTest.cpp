@@ -102,6 +102,13 @@ TEST_F(IoTest, PingsAreAnsweredOnlyByTheResponder) {
     EXPECT_EQ(Network::pingedAddresses().size(), 2u);
 }
 
+TEST_F(IoTest, AnErrorReplyFinishesThePingAtOnceWithoutATime) {
+    Network::SetPingResponder([](const std::string&) -> std::optional<int> { return -5; });
+    Ping refused("9.9.9.9");
+    EXPECT_TRUE(refused.isDone());
+    EXPECT_EQ(refused.time(), -1);
+}
+
 TEST_F(IoTest, ApplicationRecordsLinksAndQuit) {
     Application::OpenURL("https://example.invalid/x");
     EXPECT_EQ(Application::openedUrls().size(), 1u);
