@@ -16,16 +16,16 @@
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/SecretStore.h"
+#include "framework/AgeGatePolicy.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
+#include "framework/Installed.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
-#include "frontend/AgeGatePolicy.h"
-#include "frontend/CountryDetectorAndroid.h"
-#include "services/AnalyticsManager.h"
-#include "services/WebviewManager.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 
 namespace dialogs = account_dialogs;
 
@@ -174,9 +174,8 @@ void AccountManager::OnLoginSuccess() {
         sdk->GetUserID_New(
             [self](const std::string& playerId) {
                 if (!self) return;
-                if (auto* analytics = AnalyticsManager::instance())
-                    analytics->StartCoroutine(
-                        analytics->OnUpdtaeUserProperties(playerId, std::nullopt));
+                if (auto* analytics = Installed<IAnalyticsReports>::Get())
+                    analytics->UpdateUserProperties(playerId);
                 auto* client = CorvaneSDK::instance();
                 if (!client) return;
                 client->GetGameCellList_New(
@@ -309,7 +308,7 @@ engine::Routine AccountManager::NewsUpdateIE() {
     std::string link;
     if (newsLinkSource)
         link = newsLinkSource();
-    else if (auto* web = WebviewManager::instance())
+    else if (auto* web = Installed<IWebView>::Get())
         link = web->LinkCheckNews();
     if (link.empty() || !cloud_->http) co_return;
 

@@ -13,11 +13,11 @@
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "framework/AnalyticsCounters.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyTime.h"
 #include "framework/MyUtilities.h"
 #include "framework/NetworkManager.h"
-#include "services/AnalyticsManager.h"
 
 using Error = AccountManager::ESaveSyncingError;
 
@@ -147,7 +147,7 @@ void AccountManager::OnSaveCompleted(bool result) {
             mTimerUploadSave = MyTimer(kUploadDelaySeconds);
             uploading = true;
         }
-        AnalyticsManager::CountSave();
+        AnalyticsCounters::CountSave();
         if (uploading) return;  // the upload answers the caller
     }
     if (auto callback = std::exchange(mOnSaveCompleted, nullptr)) callback(result);

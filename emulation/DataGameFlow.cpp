@@ -13,8 +13,6 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
 #include "framework/StringFormat.h"
-#include "frontend/MainMenuScene.h"
-#include "frontend/RegionStart.h"
 
 namespace {
 
@@ -283,13 +281,11 @@ void LoadDataGameFlow::ContinueSavedGame() {
     store->CheatEnabled = store->GetSlotCheatStatus(slot);
     auto* gm = GameManager::instance();
     if (gm) gm->SetModePlay(PlayingMode::Single);
-    ::MainMenuScene* menu = gm ? gm->MainMenuScene() : nullptr;
-    RegionStart* region = menu ? menu->regionStart() : nullptr;
-    if (!region) {
+    if (!startGame) {
         engine::Log::Error("[SaveLoad] no main menu to start the game from");
         return;
     }
-    region->StartCorvane("");
+    startGame("");
 }
 
 // ---- upload

@@ -94,6 +94,8 @@ private:
 // ignored until OnResetFlow.
 class LoadDataGameFlow : public DataGameFlow {
 public:
+    // Starts play from the main menu (handed down from the start region).
+    std::function<void(const std::string&)> startGame;
     LoadGameFlow loadGameFlow = LoadGameFlow::NONE;
     LoadGameFlow currentGameFlow = LoadGameFlow::NONE;
 

@@ -17,13 +17,13 @@
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/DialogOpener.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
 #include "framework/SceneController.h"
 #include "framework/StringFormat.h"
 #include "framework/UnicodeText.h"
-#include "frontend/DialogSettings.h"
 #include "input/ControlNavigationHandler.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "services/AdsManager.h"
@@ -314,7 +314,7 @@ void DialogPause::OnSettingsClicked() {
         _enabledSettingTypeList = std::vector<T>{
             T::GameCenter,  T::GooglePlus,        T::Invite,         T::Music, T::Notification,
             T::Information, T::ZendeskHelpCenter, T::ControlSettings};
-    if (auto* settings = dynamic_cast<DialogSettings*>(opened))
+    if (auto* settings = dynamic_cast<ISettingsDialog*>(opened))
         settings->Preconfigure(this, nullptr, L("_OPTIONS_TITLE"), _enabledSettingTypeList);
 }
 

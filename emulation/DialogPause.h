@@ -14,7 +14,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "framework/BaseGameDialog.h"
-#include "frontend/EnumCollection.h"
+#include "framework/EnumCollection.h"
 
 class CorvaneManager;
 class DialogConfirmation;

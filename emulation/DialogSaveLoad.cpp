@@ -43,7 +43,9 @@ void DialogSaveLoad::OnLoaded(const std::string& data) {
         mIsSaveMode = true;
         if (mTitle) mTitle->text = L("_SAVE_LOAD_SAVE_TITLE");
     } else if (data == kLoad) {
-        dataGameFlow = std::make_shared<LoadDataGameFlow>();
+        auto load = std::make_shared<LoadDataGameFlow>();
+        load->startGame = startGame;
+        dataGameFlow = std::move(load);
         dataGameFlow->Init(nullptr);
         mIsSaveMode = false;
         if (mTitle) mTitle->text = L("_SAVE_LOAD_LOAD_TITLE");

@@ -36,6 +36,8 @@ public:
     engine::Ref<engine::Image> mCloudModeOn;
     engine::Ref<engine::GameObject> multiLanguageROMInfo;
     TextAction onSaveCompleted;
+    // How a loaded slot starts play (handed over by the start dialog that opens it to load).
+    TextAction startGame;
     // Held for the pause menu; never called here.
     TextAction onLoadingAdCanceled;
     engine::Ref<DialogLoading> mDialogSyncing;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backend/ServicesManager.h"
+#include "emulation/DialogSaveLoad.h"
 #include "emulation/GameSave.h"
 #include "emulation/SaveSyncWait.h"
 #include "engine/core/Log.h"
@@ -13,8 +14,6 @@
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
-#include "frontend/MainMenuScene.h"
-#include "frontend/RegionStart.h"
 
 namespace {
 
@@ -24,11 +23,11 @@ std::string L(const std::string& key) {
 
 }  // namespace
 
-BaseGameDialog* DialogStartGame::Open(const engine::Prefab& dialogTemplate,
-                                      const std::string& data) {
+BaseGameDialog* DialogStartGame::Open(const engine::Prefab& dialogTemplate, const std::string& data,
+                                      const std::function<void(BaseGameDialog&)>& prepare) {
     auto* gm = GameManager::instance();
     DialogOpener* opener = gm ? gm->DIALOG_OPENER() : nullptr;
-    return opener ? opener->OpenDialog(dialogTemplate, data) : nullptr;
+    return opener ? opener->OpenDialog(dialogTemplate, data, prepare) : nullptr;
 }
 
 void DialogStartGame::OnEnable() {
@@ -65,7 +64,7 @@ void DialogStartGame::Update() {
 
 void DialogStartGame::OnSinglePlayClicked() {
     auto* gm = GameManager::instance();
-    ::MainMenuScene* menu = gm ? gm->MainMenuScene() : nullptr;
+    BaseGameScene* menu = gm ? gm->MainMenuScene() : nullptr;
     if (!menu) {
         engine::Log::Error("DialogStartGame: no main menu to start the game from");
         return;
@@ -78,11 +77,11 @@ void DialogStartGame::OnSinglePlayClicked() {
         store->CheatEnabled = false;
     }
     gm->SetModePlay(PlayingMode::Single);
-    if (RegionStart* region = menu->regionStart())
-        region->StartCorvane("");
+    if (startGame)
+        startGame("");
     else
-        engine::Log::Error("DialogStartGame: the main menu has no start region");
-    engine::Ref<::MainMenuScene> keep(menu);
+        engine::Log::Error("DialogStartGame: no way into play was handed over");
+    engine::Ref<BaseGameScene> keep(menu);
     menu->CallActionDelay(
         [keep] {
             if (keep) keep->SetLockAllButtons(false);
@@ -140,7 +139,9 @@ void DialogStartGame::OnGameVersionButtonClicked(const std::string& data) {
 
 void DialogStartGame::_ShowDialogLoadSave(const std::string&) {
     if (auto* account = AccountManager::instance()) account->SetIsSaveSyncing(false);
-    Open(dialogSaveLoadTemplate, "load");
+    Open(dialogSaveLoadTemplate, DialogSaveLoad::kLoad, [start = startGame](BaseGameDialog& d) {
+        if (auto* slots = dynamic_cast<DialogSaveLoad*>(&d)) slots->startGame = start;
+    });
 }
 
 void DialogStartGame::RegisterSyncCallbacks() {

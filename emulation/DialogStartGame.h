@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "framework/BaseGameDialog.h"
+#include "framework/FrameworkSeams.h"
 
 class DialogLoading;
 
@@ -18,8 +19,9 @@ class DialogLoading;
 // for a running cloud sync). A game-version button exists but stays hidden.
 //
 // What the template sets: the three dialog templates, the buttons, the flag image with one
-// sprite per ROM language, and the controls bound to the handlers.
-class DialogStartGame : public BaseGameDialog {
+// sprite per ROM language, and the controls bound to the handlers. Its opener (the main menu's
+// start region) hands it the way into play; the slot dialog it opens gets that way too.
+class DialogStartGame : public BaseGameDialog, public IStartGameDialog {
 public:
     static constexpr float kButtonLockSeconds = 0.5f;
     static constexpr const char* kLocal = "LOCAL";
@@ -35,6 +37,10 @@ public:
     std::shared_ptr<engine::Sprite> sprite_en, sprite_fr, sprite_de, sprite_es, sprite_us,
         sprite_eu, sprite_jp;
     engine::Ref<DialogLoading> dialogSyncing;
+    // Starts play from the main menu (the start region's StartCorvane).
+    TextAction startGame;
+
+    void SetStartGame(TextAction action) override { startGame = std::move(action); }
 
     void OnEnable() override;
     void Update() override;
@@ -54,5 +60,6 @@ private:
     void RegisterSyncCallbacks();
     void OpenSyncSpinner();
     void FinishSyncSpinner();
-    BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data);
+    BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data,
+                         const std::function<void(BaseGameDialog&)>& prepare = nullptr);
 };

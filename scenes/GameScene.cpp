@@ -22,7 +22,7 @@
 #include "input/DPadControl.h"
 #include "input/TouchButtonControl.h"
 #include "input/TouchControlManager.h"
-#include "scenes/FrameworkFixture.h"
+#include "scenes/FrameworkManagers.h"
 #include "scenes/PauseMenuTemplate.h"
 #include "scenes/PlaySceneTemplates.h"
 #include "scenes/SessionManagers.h"

@@ -6,8 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "framework/EnumCollection.h"
 #include "frontend/DialogSettings.h"
-#include "frontend/EnumCollection.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/TemplateKit.h"
 

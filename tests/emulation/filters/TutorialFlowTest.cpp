@@ -12,7 +12,7 @@
 #include "engine/ui/RectLayout.h"
 #include "input/ControlNavigationHandler.h"
 #include "scenes/TutorialOverlay.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace vh::test {
 namespace {

@@ -34,7 +34,9 @@ protected:
     ServicesManager* gameServices() { return ServicesManager::instance(); }
     GameManager* gm() { return GameManager::instance(); }
     GameSave& store() { return *account()->GameSaveManager(); }
-    MainMenuScene* menu() { return gm() ? gm()->MainMenuScene() : nullptr; }
+    MainMenuScene* menu() {
+        return gm() ? dynamic_cast<MainMenuScene*>(gm()->MainMenuScene()) : nullptr;
+    }
     BaseGameScene* screen();
     Services& platform() { return *services_; }
     std::string Player() { return backend->PlayerIdForAuthCode(kAuthCode); }
@@ -82,7 +84,8 @@ protected:
     bool Click(engine::Component* owner, const std::string& path);
     bool ClickTop(const std::string& path) { return Click(screen()->GetCurrentDialog(), path); }
     engine::GameObject* Find(engine::Component* owner, const std::string& path);
-    // Opens a dialog template on the current scene with `data`.
+    // Opens a dialog template on the current scene with `data`; a slot dialog gets the main
+    // menu's way into play, as the start dialog hands it over.
     BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data);
 
     // Game time in frames, with the network answered in between.

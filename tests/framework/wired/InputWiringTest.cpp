@@ -4,7 +4,7 @@
 #include "framework/MyImageController.h"
 #include "framework/MyImageLoader.h"
 #include "input/InputSeams.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace {
 

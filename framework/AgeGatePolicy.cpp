@@ -1,4 +1,4 @@
-#include "frontend/AgeGatePolicy.h"
+#include "framework/AgeGatePolicy.h"
 
 #include "framework/GameConfigs.h"
 

@@ -11,7 +11,7 @@
 #include "framework/LoadingEffect.h"
 #include "framework/UnicodeText.h"
 #include "frontend/DialogSubscribeNews.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace {
 
@@ -310,7 +310,8 @@ TEST_F(DialogFactoryTest, GameServicesNoticeFinishesTheSpinnerAndOpensOnlyFromSe
 }
 
 TEST_F(DialogFactoryTest, SubscribeDialogUsesTheRememberedOpenerAndValidatesTheAddress) {
-    auto* d = gm()->CreateSubscribeDialog("", Record("subscribe"), Record("close"));
+    auto* d = dynamic_cast<DialogSubscribeNews*>(
+        gm()->CreateSubscribeDialog("", Record("subscribe"), Record("close")));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(gm()->DialogSubscribeShownCount(), 1);
     EXPECT_EQ(Child(d, "Title")->GetComponent<engine::Text>()->text,

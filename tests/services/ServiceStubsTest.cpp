@@ -8,7 +8,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
 #include "framework/MyTime.h"
-#include "frontend/CountryDetectorAndroid.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/WebviewManager.h"

@@ -11,7 +11,7 @@
 #include "frontend/RegionStart.h"
 #include "scenes/DialogTemplates.h"
 #include "services/AdsManager.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(SceneChangeTest, TimelineCoversLoadsActivatesAndUncovers) {
     const int passes = SceneFader::cleanupPasses;
     const uint64_t f0 = world().frameCount();
 
-    sc()->ChangeScene(scenes::kFixtureNextScene);
+    sc()->ChangeScene(vh::test::kFixtureNextScene);
     EXPECT_TRUE(Curtain()->gameObject()->activeInHierarchy());
     EXPECT_EQ(CurtainAlpha(), 0);
     Advance(0.125);
@@ -86,16 +86,16 @@ TEST_F(SceneChangeTest, ChangeAskedForWhileOneRunsIsIgnored) {
         ++loads;
         last = s->name();
     });
-    sc()->ChangeScene(scenes::kFixtureNextScene);
+    sc()->ChangeScene(vh::test::kFixtureNextScene);
     Advance(0.1);
-    sc()->ChangeScene(scenes::kFixtureScene);
+    sc()->ChangeScene(vh::test::kFixtureScene);
     Advance(1.0);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(last, scenes::kFixtureNextScene);
-    sc()->ChangeScene(scenes::kFixtureScene);  // accepted once the first has ended
+    EXPECT_EQ(last, vh::test::kFixtureNextScene);
+    sc()->ChangeScene(vh::test::kFixtureScene);  // accepted once the first has ended
     Advance(1.0);
     EXPECT_EQ(loads, 2);
-    EXPECT_EQ(last, scenes::kFixtureScene);
+    EXPECT_EQ(last, vh::test::kFixtureScene);
     // The managers of the reloaded scene were duplicates and went; the first ones stayed.
     EXPECT_EQ(world().FindObjectsOfType<GameManager>().size(), 1u);
     // An unknown scene starts nothing.
@@ -109,7 +109,7 @@ TEST_F(SceneChangeTest, SceneWithoutAScreenOnItsCanvasFallsBackToAnyLoadedScreen
         bare->SetTag("Canvas");
         bare->AddComponent<engine::Canvas>();
         auto* other = engine::GameObject::Create("Elsewhere");
-        other->AddComponent<scenes::FixtureScreen>();
+        other->AddComponent<vh::test::FixtureScreen>();
     });
     sc()->ChangeScene("OddScene");
     Advance(1.0);
@@ -126,14 +126,14 @@ TEST_F(SceneChangeTest, StartingPlayStopsTheMenuMusicRemovesTheBannerAndGoesToGa
         region->mainMenu = menu;
         menu->_regionStart = region;
     });
-    engine::Scenes::Register("Game", &scenes::BuildFrameworkFixtureNextScene);
+    engine::Scenes::Register("Game", &vh::test::BuildFrameworkFixtureNextScene);
     auto* ads = engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
     ASSERT_TRUE(ads->bannerController);
     ads->bannerController->sdk.bannerLoaded = true;
     ads->bannerController->isSetUpped = true;
     sc()->ChangeScene("Menu");
     Advance(1.0);
-    auto* menu = gm()->MainMenuScene();
+    auto* menu = dynamic_cast<MainMenuScene*>(gm()->MainMenuScene());
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->regionStart(), nullptr);
     menu->PlayMusic(engine::AudioClip::Load("Sounds/music_menu"));

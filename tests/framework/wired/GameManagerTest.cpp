@@ -9,7 +9,7 @@
 #include "framework/GameSettings.h"
 #include "frontend/ChooseGameScene.h"
 #include "frontend/MainMenuScene.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace {
 
@@ -139,8 +139,8 @@ TEST_F(GameManagerTest, StartLoadsTheConfigurationOnlyWhenNotLoadedYet) {
 
     RestartWorld();
     engine::Prefs::SetInt("SoundSetting", 0);
-    scenes::RegisterFrameworkFixtureScenes();
-    world().LoadSceneNow(scenes::kFixtureScene);
+    vh::test::RegisterFrameworkFixtureScenes();
+    world().LoadSceneNow(vh::test::kFixtureScene);
     Step();
     EXPECT_TRUE(GameConfigs::configLoaded);
     EXPECT_FALSE(gm()->SOUND_ENABLE());
@@ -149,7 +149,7 @@ TEST_F(GameManagerTest, StartLoadsTheConfigurationOnlyWhenNotLoadedYet) {
 
 TEST_F(GameManagerTest, CurrentSceneIsTheChooserThenTheMainMenuThenThePlayScene) {
     EXPECT_EQ(gm()->CurrenetScene(), nullptr);
-    auto* play = scenes::BuildScreenCanvas<scenes::FixtureScreen>();
+    auto* play = scenes::BuildScreenCanvas<vh::test::FixtureScreen>();
     gm()->SetPlayGameScene(play);
     EXPECT_EQ(gm()->CurrenetScene(), play);
     auto* menu = scenes::BuildScreenCanvas<MainMenuScene>();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/InputWiring.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -17,13 +18,15 @@
 #include "framework/SceneController.h"
 #include "framework/SceneFader.h"
 #include "input/TouchControlManager.h"
-#include "scenes/FrameworkFixture.h"
+#include "scenes/FrameworkManagers.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/scenes/FixtureScenes.h"
 
 namespace vh::test {
 
-// A world running the "FrameworkFixture" scene: persistent managers (scene switcher with its
-// curtain, audio, GameManager with the common dialog templates) and a screen registered as the
+// A world running the "FrameworkFixture" scene: the app's persistent managers (scene switcher
+// with its curtain, audio, GameManager with the common dialog templates, controller
+// navigation), wired to the input layer as the app wires it, and a screen registered as the
 // current scene.
 class FrameworkTest : public WorldTest {
 protected:
@@ -34,8 +37,9 @@ protected:
         GameConfigs::ResetForTesting();
         GameConfigs::configLoaded = true;  // the configuration's own tests cover loading it
         TouchControlManager::SetCanShowControl(true);
-        scenes::RegisterFrameworkFixtureScenes();
-        world().LoadSceneNow(scenes::kFixtureScene);
+        WireInputHooks();  // as the app does at start-up
+        vh::test::RegisterFrameworkFixtureScenes();
+        world().LoadSceneNow(vh::test::kFixtureScene);
         Step();  // the scene registers one frame after its load
     }
     void TearDown() override {

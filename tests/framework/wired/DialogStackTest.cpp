@@ -16,7 +16,7 @@
 #include "input/ControlNavigationHandler.h"
 #include "scenes/DialogTemplates.h"
 #include "services/WebviewManager.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 using scenes::DialogTemplates;
 
@@ -297,7 +297,7 @@ TEST_F(DialogStackTest, DialogsAskedForBeforeTheSceneLoadedOpenRightAfterIt) {
     static Record record;
     record = {};
     engine::Scenes::Register("PreserveScene", [](engine::Scene&) {
-        auto* s = scenes::BuildScreenCanvas<scenes::FixtureScreen>();
+        auto* s = scenes::BuildScreenCanvas<vh::test::FixtureScreen>();
         s->onLoadEvent.AddListener([](const std::string&) {
             // The opener refuses while the scene loads; dialogs opened directly wait.
             record.fromOpener = GameManager::instance()->DIALOG_OPENER()->OpenDialog(
@@ -326,7 +326,7 @@ TEST_F(DialogStackTest, DialogsAskedForBeforeTheSceneLoadedOpenRightAfterIt) {
 
 TEST_F(DialogStackTest, WithoutACanvasADialogIsNotStacked) {
     engine::Scenes::Register("NoCanvas", [](engine::Scene&) {
-        auto* s = scenes::BuildScreenCanvas<scenes::FixtureScreen>();
+        auto* s = scenes::BuildScreenCanvas<vh::test::FixtureScreen>();
         s->gameObject()->SetName("Screen");
     });
     sc()->ChangeScene("NoCanvas");

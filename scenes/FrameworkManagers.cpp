@@ -1,4 +1,4 @@
-#include "scenes/FrameworkFixture.h"
+#include "scenes/FrameworkManagers.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -14,15 +14,6 @@
 #include "scenes/DialogTemplates.h"
 
 namespace scenes {
-
-void FixtureScreen::Update() {
-    if (BackKeyPressedThisFrame()) OnBackButtonPressed();
-}
-
-void FixtureScreen::OnBackButtonPressed() {
-    ++backPresses;
-    if (GetCurrentDialog()) CloseCurrentDialog(BaseGameDialog::BUTTON_ACTION_CLOSE);
-}
 
 void FillScreenCanvas(engine::GameObject& root, BaseGameScene& screen) {
     root.AddComponent<engine::Canvas>();
@@ -91,20 +82,6 @@ engine::GameObject* BuildFrameworkManagers() {
     root->AddComponent<EventSystemV2>();
     root->AddComponent<engine::UIInputModule>();
     return root;
-}
-
-void BuildFrameworkFixtureScene(engine::Scene&) {
-    BuildFrameworkManagers();
-    BuildScreenCanvas<FixtureScreen>();
-}
-
-void BuildFrameworkFixtureNextScene(engine::Scene&) {
-    BuildScreenCanvas<FixtureScreen>();
-}
-
-void RegisterFrameworkFixtureScenes() {
-    engine::Scenes::Register(kFixtureScene, &BuildFrameworkFixtureScene);
-    engine::Scenes::Register(kFixtureNextScene, &BuildFrameworkFixtureNextScene);
 }
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-#include "frontend/CountryDetectorAndroid.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 
 #include <mutex>
 

@@ -11,15 +11,6 @@
 
 namespace scenes {
 
-// A plain screen: the back key (escape or the UI's "Cancel") closes the top dialog with
-// "BUTTON_ACTION_CLOSE", as the app's screens do.
-class FixtureScreen : public BaseGameScene {
-public:
-    int backPresses = 0;
-    void Update() override;
-    void OnBackButtonPressed() override;
-};
-
 // The persistent managers object "Managers", a scene root: SceneController with its SceneFader
 // and curtain (a top canvas with the inactive full-screen image "Curtain/Fader"),
 // AudioController (the five interface sounds from "Sounds/sfx_*", a looping music source
@@ -29,16 +20,8 @@ engine::GameObject* BuildFrameworkManagers();
 
 // A screen root named and tagged "Canvas" (canvas scaled to 1280 x 720, the inactive dim
 // overlay "Overlay", a DialogOpener) carrying the screen component Screen.
-template <class Screen = FixtureScreen>
+template <class Screen>
 Screen* BuildScreenCanvas();
-
-// "FrameworkFixture": managers and a FixtureScreen. "FrameworkFixtureNext": another
-// FixtureScreen (its own opener) and nothing else, to change scenes to.
-void BuildFrameworkFixtureScene(engine::Scene& scene);
-void BuildFrameworkFixtureNextScene(engine::Scene& scene);
-inline constexpr const char* kFixtureScene = "FrameworkFixture";
-inline constexpr const char* kFixtureNextScene = "FrameworkFixtureNext";
-void RegisterFrameworkFixtureScenes();
 
 // ---- template implementation
 
