@@ -7,10 +7,8 @@
 #include "backend/AccountDialogs.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/AccountSettings.h"
-#include "backend/ControllerConfig.h"
 #include "backend/CorvaneSDK.h"
 #include "backend/ServicesManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -26,6 +24,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
 #include "platform/sdk/CountryDetectorAndroid.h"
+#include "saves/GameSave.h"
 
 namespace dialogs = account_dialogs;
 
@@ -45,6 +44,8 @@ AccountManager::~AccountManager() = default;
 void AccountManager::Awake() {
     CorvaneMonoSingleton<AccountManager>::Awake();
     if (instance() != this) return;  // a duplicate, on its way out
+    Installed<ISaveAccount>::Set(this, this);
+    InstallControllerConfigOwner();
     if (auto* world = engine::World::Current())
         cloud_->http = std::make_unique<engine::net::Http>(*world);
     GAME_INFO_ID = AccountSettings::Load().gameInfoId;
@@ -91,11 +92,6 @@ void AccountManager::OnDisable() {
 }
 
 // ---- ownership and session
-
-std::shared_ptr<ControllerConfig> AccountManager::ControllerConfigManager() {
-    if (!mControllerConfig) mControllerConfig = std::make_shared<ControllerConfig>();
-    return mControllerConfig;
-}
 
 bool AccountManager::IsAuthenticated() const {
     auto* sdk = CorvaneSDK::instance();

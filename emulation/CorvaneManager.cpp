@@ -9,7 +9,6 @@
 #include <chrono>
 #include <exception>
 
-#include "emulation/GameSave.h"
 #include "emulation/PlayGameScene.h"
 #include "emulation/TolvoMarquel.h"
 #include "engine/core/Log.h"
@@ -22,11 +21,13 @@
 #include "framework/EventManager.h"
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
+#include "framework/Installed.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/SceneController.h"
 #include "framework/StringFormat.h"
 #include "input/GameInputController.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "saves/GameSave.h"
 #include "toolkit/SaveManager.h"
 
 namespace {
@@ -183,6 +184,7 @@ SaveManager* CorvaneManager::saveManager() const {
 void CorvaneManager::Awake() {
     SetState(ConsoleState::Initing);
     gameManager = engine::Ref<GameManager>(GameManager::instance());
+    Installed<IStateWriter>::Set(this, this);
 
     emulator = emulatorFactory ? emulatorFactory() : std::make_unique<TolvoMarquel>();
     emulator->Init();
@@ -338,8 +340,14 @@ void CorvaneManager::ResumeGame() {
 }
 
 void CorvaneManager::SaveGame(const std::string& filePath, SaveStateCompleted callback) {
-    const bool ok = emulator->SaveGame(filePath);
-    if (callback) callback(ok);
+    SaveError error;
+    if (!emulator->SaveGame(filePath))
+        error = {GameSave::kNotWritten, "the core did not write its state to " + filePath};
+    if (callback) callback(error);
+}
+
+void CorvaneManager::WriteState(const std::string& path, SaveStateCompleted done) {
+    SaveGame(path, std::move(done));
 }
 
 bool CorvaneManager::LoadGame(const std::string& filePath) {

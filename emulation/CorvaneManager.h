@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "emulation/Emulator.h"
-#include "emulation/SaveStateCompleted.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "input/InputSeams.h"
+#include "saves/SaveStateCompleted.h"
 
 class GameManager;
 class MultiplayerManager;
@@ -43,7 +43,7 @@ enum class ConsoleState : int32_t {
 // Threads: every operation runs on the main thread; the emulation thread runs the updater's
 // body. The session state, the rewind flag and the stop flag are atomics; lockCorvaneObj is
 // taken by the main thread only (the core accepts main-thread calls while a step runs).
-class CorvaneManager : public engine::Component, public ISessionHost {
+class CorvaneManager : public engine::Component, public ISessionHost, public IStateWriter {
 public:
     // Body of the emulation thread.
     class CorvaneUpdater {
@@ -91,6 +91,8 @@ public:
     void ResumeGame();
     // The core writes its state to the file at once; its answer goes to the callback.
     void SaveGame(const std::string& filePath, SaveStateCompleted callback);
+    // The save-slot store's writer: SaveGame.
+    void WriteState(const std::string& path, SaveStateCompleted done) override;
     // The core loads the state file (crc 0); false when it refused it and the game went on.
     bool LoadGame(const std::string& filePath);
     // The rewind plays back from the next display frame on.

@@ -4,7 +4,6 @@
 
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogLoading.h"
@@ -13,6 +12,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
 #include "framework/StringFormat.h"
+#include "saves/GameSave.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "backend/ServicesManager.h"
 #include "emulation/ButtonSaveSlot.h"
 #include "emulation/DataGameFlow.h"
-#include "emulation/GameSave.h"
 #include "emulation/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
+#include "saves/GameSave.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "backend/ServicesManager.h"
 #include "emulation/DialogSaveLoad.h"
-#include "emulation/GameSave.h"
 #include "emulation/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -14,6 +13,7 @@
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
+#include "saves/GameSave.h"
 
 namespace {
 

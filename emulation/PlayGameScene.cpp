@@ -2,7 +2,6 @@
 
 #include "emulation/CorvaneManager.h"
 #include "emulation/DialogRewind.h"
-#include "emulation/GameSave.h"
 #include "emulation/IPauseMenu.h"
 #include "emulation/TolvoMarquel.h"
 #include "emulation/TutorialFlow.h"
@@ -23,6 +22,7 @@
 #include "input/TouchControlManager.h"
 #include "multiplayer/DialogWaitingMult.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "saves/GameSave.h"
 #include "services/AdsManager.h"
 
 namespace {

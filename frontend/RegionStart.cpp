@@ -1,7 +1,6 @@
 #include "frontend/RegionStart.h"
 
 #include "backend/AccountManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "framework/DialogOpener.h"
@@ -10,6 +9,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/SceneController.h"
 #include "frontend/MainMenuScene.h"
+#include "saves/GameSave.h"
 #include "services/AdsManager.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "input/GameInputController.h"
 
-#include "backend/ControllerConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -9,6 +8,7 @@
 #include "framework/FrameworkSeams.h"
 #include "framework/Installed.h"
 #include "input/ActiveController.h"
+#include "input/ControllerConfig.h"
 #include "input/TouchControlManager.h"
 
 using engine::InputDeviceChange;

@@ -41,6 +41,11 @@ SOURCES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 
 # Ties the class structure forces: (file, folder it uses) -> reason. Keep this list short.
 TIES = {
+    ("backend/AccountManagerCloud.cpp", "input"):
+        "the account owns the controller records (input's ControllerConfig) and keeps their "
+        "cloud copy",
+    ("backend/CMakeLists.txt", "input"):
+        "the same tie: the account's library links the controller records",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -1,6 +1,5 @@
 #include "tests/backend/AccountFixture.h"
 
-#include "emulation/GameSave.h"
 #include "engine/core/MainThread.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Files.h"
@@ -15,6 +14,7 @@
 #include "framework/NetworkManager.h"
 #include "framework/SceneController.h"
 #include "input/TouchControlManager.h"
+#include "saves/GameSave.h"
 #include "scenes/FrameworkManagers.h"
 #include "services/AnalyticsManager.h"
 #include "tests/engine/net/NetTestSupport.h"

@@ -51,7 +51,7 @@ protected:
         // The game chooser's part: the first title.
         GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, 1);
         // Saves come from the real core.
-        account()->saveStateSource = nullptr;
+        UninstallStandInCore();
     }
 
     PlayGameScene* game() { return engine::FindObjectOfType<PlayGameScene>(); }

@@ -71,16 +71,19 @@ BaseGameScene* FlowsTest::screen() {
 }
 
 void FlowsTest::InstallStandInCore() {
-    account()->saveStateSource = [this](int slot, AccountManager::BoolAction done) {
+    standInCore_.write = [this](const std::string& path, SaveStateCompleted done) {
+        const int slot = vh::test::StandInStateWriter::SlotOf(store(), path);
         ++saves;
-        const bool ok = coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
-                                                                 "STATE" + std::to_string(slot) +
-                                                                     ":" + std::to_string(saves));
+        const bool ok =
+            coreWrites && engine::Files::WriteAtomic(
+                              path, "STATE" + std::to_string(slot) + ":" + std::to_string(saves));
+        const SaveError outcome = vh::test::StandInStateWriter::Outcome(ok);
         if (holdSaves)
-            heldSave = [done, ok](bool) { done(ok); };
+            heldSave = [done, outcome](bool) { done(outcome); };
         else
-            done(ok);
+            done(outcome);
     };
+    standInCore_.Install();
 }
 
 void FlowsTest::AnswerSave() {

@@ -58,6 +58,7 @@ protected:
         if (host()) world().LoadSceneNow(scenes::kMainMenuScene);
         gm()->SetModePlay(mode);
         world().LoadSceneNow(scenes::kGameScene);
+        InstallStandInCore();  // the saves stay with the stand-in, not the session's core
         Step(2);  // the screen registers one frame after the load
         return scene();
     }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "emulation/CorvaneManager.h"
-#include "emulation/GameSave.h"
 #include "emulation/TolvoMarquel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -35,6 +34,7 @@
 #include "input/InputTypes.h"
 #include "input/TouchControlManager.h"
 #include "platform/morvath/morvath_api.h"
+#include "saves/GameSave.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SessionManagers.h"
 #include "tests/support/WorldFixture.h"

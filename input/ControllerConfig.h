@@ -26,6 +26,17 @@ public:
     bool IsReverseY = false;
 };
 
+class ControllerConfig;
+
+// The owner of the controller records: the account manager, which also keeps their cloud copy
+// and installs itself while it is the live instance.
+class IControllerConfigOwner {
+public:
+    virtual ~IControllerConfigOwner() = default;
+    // The owner's records, created on first use.
+    virtual std::shared_ptr<ControllerConfig> ControllerConfigManager() = 0;
+};
+
 // The controller records of this run (one per device name seen) and the current device. Owned
 // by the account manager, which also writes and reads the controller file (SaveJSON, LoadJSON).
 class ControllerConfig {
@@ -35,7 +46,7 @@ public:
     ControllerConfig(const ControllerConfig&) = delete;
     ControllerConfig& operator=(const ControllerConfig&) = delete;
 
-    // The account manager's instance; null while no account manager is loaded.
+    // The installed owner's records; null while no owner is installed.
     static ControllerConfig* Instance();
     // The data directory + "/controller.txt".
     static std::string FILE_PATH();

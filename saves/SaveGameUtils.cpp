@@ -1,4 +1,4 @@
-#include "emulation/SaveGameUtils.h"
+#include "saves/SaveGameUtils.h"
 
 #include "engine/io/Files.h"
 

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "emulation/SaveStateCompleted.h"
 #include "engine/core/Object.h"
-
-class CorvaneManager;
+#include "saves/SaveStateCompleted.h"
 
 // The local store of save slots. Title g (GameConfigs::indexGame) owns slots 3g, 3g+1 and 3g+2;
 // slot -1 is the offline slot of the selected title. Slot files live under "Save/" (or
@@ -18,11 +17,9 @@ class CorvaneManager;
 // and deletes them. It also carries the state to load and the cheat flag from the menus into
 // the next play session.
 //
-// One store per process, created and owned by AccountManager (GameSaveManager) and fetched
-// from there by Instance(). Main thread only.
-//
-// The constructor and destructor stay implicit and inline, so that the account layer can own
-// a store without linking this library.
+// One store per process, created and owned by the account (ISaveAccount::GameSaveManager) and
+// fetched from there by Instance(). The running session's host writes the slot files
+// (IStateWriter). Main thread only.
 class GameSave {
 public:
     static constexpr int MAX_SLOT = 3;
@@ -38,8 +35,8 @@ public:
     static constexpr const char* kCloudTimeFormat = "dd/MM/yyyy HH:mm:ss";
     static constexpr const char* kLogTag = "SAVELOAD";
 
-    // The account singleton's store, remembered on the first call that finds one; null while
-    // no AccountManager is alive and none was remembered.
+    // The account's store, remembered on the first call that finds one; null while no account
+    // is installed and none was remembered.
     static GameSave* Instance();
 
     // "<data>/Save/" or "<data>/Save_Underage/" by the account's age class, fixed (and the
@@ -82,9 +79,9 @@ public:
     void SetLastCloudSaveTimeOfSlot(int slot, int64_t unixMs);
     int64_t GetLastCloudSaveTimeOfslot(int slot);
 
-    // Has the running session's core write the slot's file now; the callback gets the core's
-    // answer before Save returns. Without a running session nothing is written: the callback
-    // gets false and Save returns false.
+    // Has the running session's core write the slot's file; the callback gets the core's
+    // answer. Without a running session nothing is written: the callback gets kNoSession and
+    // Save returns false.
     bool Save(int slot, SaveStateCompleted callback);
     void Delete(int slot);
     // Replaces the target's file by a copy of the source's; a missing source changes nothing.
@@ -106,22 +103,24 @@ public:
     // One listener of save-time writes (the slot dialog while it is shown).
     std::function<void()> OnSaveUpdateTimeChanged;
 
-    // The account's age class (AccountManager::AgeType: 0 under-age, 1 mid-age, 2 over-age or
-    // no age entered); 2 without an account singleton.
+    // The account's age class (ISaveAccount::AgeType: 0 under-age, 1 mid-age, 2 over-age or
+    // no age entered); 2 while no account is installed.
     static int AccountAgeClass();
+
+    // The failure codes of Save (errno values): no session runs, or the core did not write.
+    static constexpr int kNoSession = ENODEV;
+    static constexpr int kNotWritten = EIO;
 
     // Forgets the remembered store (tests: each has its own data directory).
     static void ResetForTesting();
 
 private:
     std::string SlotFileName(int slot) const;
-    CorvaneManager* FindSessionHost();
     static std::string Key(const char* prefix, int slot);
     int64_t StoredTimeOrFileTime(const char* prefix, int slot);
 
     std::string mRootPath;
     std::string mCurFilePath;
-    engine::Ref<CorvaneManager> mCorvaneManager;
 
     static inline std::shared_ptr<GameSave> mInstance;
 };

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "backend/AccountManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
 #include "framework/GameConfigs.h"
+#include "framework/Installed.h"
+#include "saves/GameSave.h"
+#include "tests/support/StandInStateWriter.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -29,6 +30,19 @@ std::string ReadText(const fs::path& p) {
     return Files::ReadText(p).value_or("<missing>");
 }
 
+// The account that owns the store, as the account manager does in the app.
+class TestAccount : public engine::Component, public ISaveAccount {
+public:
+    int ageClass = 2;
+    std::shared_ptr<GameSave> store;
+    std::shared_ptr<GameSave> GameSaveManager() override {
+        if (!store) store = std::make_shared<GameSave>();
+        return store;
+    }
+    int AgeType() const override { return ageClass; }
+    void Awake() override { Installed<ISaveAccount>::Set(this, this); }
+};
+
 class SaveSlotTest : public vh::test::WorldTest {
 protected:
     void SetUp() override {
@@ -37,7 +51,7 @@ protected:
         GameConfigs::ResetForTesting();
         GameConfigs::LoadConfig();  // three titles, game code "DV"
         GameConfigs::SetIndexGame(0);
-        account = engine::GameObject::Create("Account")->AddComponent<AccountManager>();
+        account = engine::GameObject::Create("Account")->AddComponent<TestAccount>();
     }
     void TearDown() override {
         GameSave::ResetForTesting();
@@ -47,19 +61,8 @@ protected:
     GameSave& store() { return *GameSave::Instance(); }
     fs::path SaveDir() { return data_->path() / "Save"; }
 
-    AccountManager* account = nullptr;
+    TestAccount* account = nullptr;
 };
-
-TEST_F(SaveSlotTest, TheStoreIsTheAccountsAndOutlivesIt) {
-    ASSERT_NE(GameSave::Instance(), nullptr);
-    EXPECT_EQ(GameSave::Instance(), account->GameSaveManager().get());
-    GameSave* first = GameSave::Instance();
-    world().DestroyImmediate(account->gameObject());
-    EXPECT_EQ(GameSave::Instance(), first);
-
-    GameSave::ResetForTesting();
-    EXPECT_EQ(GameSave::Instance(), nullptr) << "no account singleton, nothing remembered";
-}
 
 TEST_F(SaveSlotTest, SlotNumbersAndFileNames) {
     ASSERT_EQ(GameConfigs::numberRomInBundle(), 3);
@@ -155,7 +158,7 @@ TEST_F(SaveSlotTest, AMissingSaveTimeFallsBackToTheFileTimeWithoutWritingIt) {
 }
 
 TEST_F(SaveSlotTest, UnderAgeSavesLiveApartButShareTheMetadata) {
-    account->SetUserAge(8);  // under 13
+    account->ageClass = 0;  // under-age
     ASSERT_EQ(account->AgeType(), 0);
     const std::string root = data_->path().string() + "/Save_Underage/";
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
@@ -163,7 +166,7 @@ TEST_F(SaveSlotTest, UnderAgeSavesLiveApartButShareTheMetadata) {
     store().SetSlotLanguage(0, "DE");
     EXPECT_EQ(Prefs::GetString("Save_Language_0"), "DE");
     // The folder is fixed for the store's life.
-    account->SetUserAge(30);
+    account->ageClass = 2;
     EXPECT_EQ(store().GetSlotPath(0), root + "0.sav");
 }
 
@@ -203,7 +206,7 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_FALSE(fs::exists(target)) << "only for an under-age user";
 
-    account->SetUserAge(8);
+    account->ageClass = 0;
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_EQ(ReadText(target / "0.sav"), "zero");
     EXPECT_EQ(ReadText(target / "Save1.sav"), "named save");
@@ -225,10 +228,37 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
 // The session host's side of a save is in HostTest.
 TEST_F(SaveSlotTest, WithoutAPlaySessionASaveWritesNothingAndAnswersFalse) {
     std::vector<bool> answers;
-    EXPECT_FALSE(store().Save(0, [&](bool ok) { answers.push_back(ok); }));
+    EXPECT_FALSE(store().Save(0, [&](const SaveError& e) { answers.push_back(e.ok()); }));
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_FALSE(store().IsExist(0));
     EXPECT_FALSE(store().Save(3, nullptr));
+}
+
+TEST_F(SaveSlotTest, ASaveHandsTheSlotsPathToTheSessionsWriterAndPassesItsAnswerOn) {
+    vh::test::StandInStateWriter core;
+    std::vector<std::string> paths;
+    SaveError answer;
+    core.write = [&](const std::string& path, SaveStateCompleted done) {
+        paths.push_back(path);
+        done(answer);
+    };
+    core.Install();
+    std::vector<SaveError> answers;
+    auto record = [&](const SaveError& e) { answers.push_back(e); };
+    EXPECT_TRUE(store().Save(1, record));
+    answer = {GameSave::kNotWritten, "disk full"};
+    EXPECT_TRUE(store().Save(-1, record));
+    EXPECT_EQ(paths, (std::vector<std::string>{store().GetSlotPath(1), store().GetSlotPath(-1)}));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].ok());
+    EXPECT_EQ(answers[1].code, GameSave::kNotWritten);
+    EXPECT_EQ(answers[1].message, "disk full");
+
+    core.Uninstall();
+    EXPECT_FALSE(store().Save(1, record));
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].code, GameSave::kNoSession);
+    EXPECT_NE(answers[2].message.find(store().GetSlotPath(1)), std::string::npos);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-#include "backend/ControllerConfig.h"
+#include "input/ControllerConfig.h"
 
 #include <charconv>
 
 #include <nlohmann/json.hpp>
 
-#include "backend/AccountManager.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
 #include "framework/GameConfigs.h"
+#include "framework/Installed.h"
 #include "framework/UnicodeText.h"
 #include "input/ActiveController.h"
 
@@ -112,10 +112,10 @@ ControllerConfig::~ControllerConfig() = default;
 ControllerConfig* ControllerConfig::Instance() {
     auto& cache = InstanceCache();
     if (auto held = cache.lock()) return held.get();
-    // Asked again while no account manager has answered, so a later one is found.
-    auto* account = AccountManager::instance();
-    if (!account) return nullptr;
-    auto config = account->ControllerConfigManager();
+    // Asked again while no owner has answered, so a later one is found.
+    auto* owner = Installed<IControllerConfigOwner>::Get();
+    if (!owner) return nullptr;
+    auto config = owner->ControllerConfigManager();
     cache = config;
     return config.get();
 }

@@ -1,18 +1,17 @@
-#include "emulation/GameSave.h"
+#include "saves/GameSave.h"
 
 #include <charconv>
 
-#include "backend/AccountManager.h"
-#include "emulation/CorvaneManager.h"
-#include "emulation/SaveGameUtils.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
 #include "framework/CorvaneDebug.h"
 #include "framework/GameConfigs.h"
+#include "framework/Installed.h"
 #include "framework/MyTime.h"
 #include "framework/MyUtilities.h"
 #include "framework/StringFormat.h"
+#include "saves/SaveGameUtils.h"
 
 using engine::Files;
 using engine::Prefs;
@@ -30,7 +29,7 @@ std::optional<int64_t> ParseInt64(const std::string& text) {
 
 GameSave* GameSave::Instance() {
     if (!mInstance)
-        if (auto* account = AccountManager::instance()) mInstance = account->GameSaveManager();
+        if (auto* account = Installed<ISaveAccount>::Get()) mInstance = account->GameSaveManager();
     return mInstance.get();
 }
 
@@ -39,7 +38,7 @@ void GameSave::ResetForTesting() {
 }
 
 int GameSave::AccountAgeClass() {
-    auto* account = AccountManager::instance();
+    auto* account = Installed<ISaveAccount>::Get();
     return account ? account->AgeType() : static_cast<int>(GameConfigs::TYPE_AGE::overage);
 }
 
@@ -176,21 +175,17 @@ int64_t GameSave::GetLastCloudSaveTimeOfslot(int slot) {
 
 // ---- files
 
-CorvaneManager* GameSave::FindSessionHost() {
-    if (!mCorvaneManager) mCorvaneManager = engine::FindObjectOfType<CorvaneManager>();
-    return mCorvaneManager.get();
-}
-
 bool GameSave::Save(int slot, SaveStateCompleted callback) {
     const std::string path = GetSlotPath(slot);
-    CorvaneManager* host = FindSessionHost();
-    if (!host) {
-        CorvaneDebug::LogError(kLogTag, "no play session to save " + path);
-        if (callback) callback(false);
+    IStateWriter* writer = Installed<IStateWriter>::Get();
+    if (!writer) {
+        SaveError error{kNoSession, "no play session to save " + path};
+        CorvaneDebug::LogError(kLogTag, error.message);
+        if (callback) callback(error);
         return false;
     }
     CorvaneDebug::Log(kLogTag, "save " + path);
-    host->SaveGame(path, std::move(callback));
+    writer->WriteState(path, std::move(callback));
     return true;
 }
 
