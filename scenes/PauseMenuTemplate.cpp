@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "emulation/DialogPause.h"
+#include "emulation/play/DialogPause.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"

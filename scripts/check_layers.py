@@ -9,7 +9,7 @@ Order, lowest first (folders on one line are one level and may not use each othe
     framework
     saves
     input backend services multiplayer crosspromo toolkit
-    emulation frontend
+    emulation frontend  (emulation/session below emulation/filters below emulation/play)
     scenes
     servers app
 
@@ -37,6 +37,8 @@ LEVELS = [
 ]
 RANK = {folder: level for level, folders in enumerate(LEVELS) for folder in folders}
 FREE = {"tests", "bench", "fuzz"}
+# Subfolders of one folder in their order, lowest first.
+SUBORDER = {"emulation": ["session", "filters", "play"]}
 SOURCES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 
 # Ties the class structure forces: (file, folder it uses) -> reason. Keep this list short.
@@ -52,9 +54,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def unit(rel):
-    """The checked unit of a path: engine/<sub> or platform/<sub>, else the top folder."""
+    """The checked unit of a path: <folder>/<sub> for folders with subfolders, else the top folder."""
     parts = rel.split("/")
-    if parts[0] in ("engine", "platform") and len(parts) > 2:
+    if parts[0] in ("engine", "platform", *SUBORDER) and len(parts) > 2:
         return parts[0] + "/" + parts[1]
     return parts[0]
 
@@ -79,6 +81,10 @@ def allowed(src, dst):
     if src == "platform/morvath":
         return d == "common"
     if s == d:
+        if s in SUBORDER:
+            order = SUBORDER[s]
+            sub = lambda u: order.index(u.split("/")[1]) if "/" in u and u.split("/")[1] in order else -1
+            return sub(dst) <= sub(src)
         return s in ("engine", "platform")  # subfolders of one level
     return RANK[d] < RANK[s]
 

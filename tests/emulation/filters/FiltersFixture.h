@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "emulation/GraphicFilter.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/filters/GraphicFilter.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/gfx/ScreenShaders.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/TutorialFlow.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/render/SoftwareRenderer.h"

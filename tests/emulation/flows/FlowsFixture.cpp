@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "backend/CorvaneSDK.h"
-#include "emulation/DialogSaveLoad.h"
+#include "emulation/play/DialogSaveLoad.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/CorvaneManager.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"

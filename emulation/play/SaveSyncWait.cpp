@@ -1,4 +1,4 @@
-#include "emulation/SaveSyncWait.h"
+#include "emulation/play/SaveSyncWait.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "emulation/DialogSaveLoad.h"
+#include "emulation/play/DialogSaveLoad.h"
 
 #include <utility>
 
 #include "backend/ServicesManager.h"
-#include "emulation/ButtonSaveSlot.h"
-#include "emulation/DataGameFlow.h"
-#include "emulation/SaveSyncWait.h"
+#include "emulation/play/ButtonSaveSlot.h"
+#include "emulation/play/DataGameFlow.h"
+#include "emulation/play/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameManager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/AccountManager.h"
-#include "emulation/IPauseMenu.h"
+#include "emulation/play/IPauseMenu.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/Button.h"
@@ -20,7 +20,6 @@ class CorvaneManager;
 class DialogConfirmation;
 class DialogLoading;
 class DialogSaveLoad;
-class PlayGameScene;
 
 // The in-game pause menu: resume, save, settings and back to the main menu (two-player play
 // hides save and settings; online play also counts down the time the other player may stay
@@ -42,7 +41,8 @@ public:
     static constexpr int kSmallScreenHeight = 700;
     static constexpr int64_t kTicksPerSecond = 10000000;
 
-    engine::Ref<PlayGameScene> _playGameScene;
+    // The play scene that opened the menu (an IPauseMenuScene).
+    engine::Ref<BaseGameScene> _playGameScene;
     engine::Prefab dialogSaveLoadTemplate;
     engine::Prefab dialogRewardsTemplate;
     engine::Prefab dialogSettingsTemplate;
@@ -64,7 +64,7 @@ public:
     // The slot dialog the save button opened; its outcome closes exactly this one.
     engine::Ref<DialogSaveLoad> dialogSaveLoad;
 
-    PlayGameScene* playGameScene();
+    IPauseMenuScene* playGameScene();
     CorvaneManager* corvaneManager();
     bool isCompletedTutorialDialogPause() const;
     void SetIsCompletedTutorialDialogPause(bool done);
@@ -79,6 +79,7 @@ public:
     void OnRewardButtonClicked(const std::string& data);
     // Closes the menu without resuming (the play scene closing its dialogs).
     void CloseDialog() override;
+    void SetPlayScene(BaseGameScene* scene) override;
 
     // ---- the exit question's answers
     void OnClickSave(const std::string& msg);

@@ -1,4 +1,4 @@
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/TutorialFlow.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "emulation/MorvathLibrary.h"
+#include "emulation/session/MorvathLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,13 +1,12 @@
-#include "emulation/DialogPause.h"
+#include "emulation/play/DialogPause.h"
 
 #include <cmath>
 #include <utility>
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/PlayGameScene.h"
-#include "emulation/SaveSyncWait.h"
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/SaveSyncWait.h"
+#include "emulation/play/TutorialFlow.h"
+#include "emulation/session/CorvaneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -59,16 +58,18 @@ constexpr int kUpperCenter = static_cast<int>(engine::TextAnchor::UpperCenter);
 
 struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
     engine::Prefab slotTemplate;
-    engine::Ref<PlayGameScene> playScene;
+    engine::Ref<BaseGameScene> playScene;
+
+    IPauseMenuScene* Scene() const { return dynamic_cast<IPauseMenuScene*>(playScene.get()); }
     // Play was left for the main menu, or a save that decides so is under way.
     bool leaving = false;
 
     void Resume() {
         if (leaving) return;
-        if (auto* scene = playScene.get()) scene->ResumeOnPause(nullptr);
+        if (auto* scene = Scene()) scene->ResumeOnPause(nullptr);
     }
     void SendQuitMessage() {
-        if (auto* scene = playScene.get())
+        if (auto* scene = Scene())
             if (auto* host = scene->corvaneManager()) host->SendQuitMessage();
     }
     void Quit() {
@@ -78,7 +79,7 @@ struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
     }
     void QuitMultiplayer(const std::string& data) {
         leaving = true;
-        if (auto* scene = playScene.get())
+        if (auto* scene = Scene())
             scene->OnQuitMultiplayer(data);
         else
             GoToMainMenu();
@@ -116,16 +117,18 @@ struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
 std::shared_ptr<DialogPause::ExitContext> DialogPause::MakeExitContext() {
     auto ctx = std::make_shared<ExitContext>();
     ctx->slotTemplate = dialogSaveLoadTemplate;
-    ctx->playScene = engine::Ref<PlayGameScene>(playGameScene());
+    ctx->playScene = _playGameScene;
     return ctx;
 }
 
 // ---- derived values
 
-PlayGameScene* DialogPause::playGameScene() {
-    if (!_playGameScene)
-        _playGameScene = engine::Ref<PlayGameScene>(engine::FindObjectOfType<PlayGameScene>());
-    return _playGameScene.get();
+IPauseMenuScene* DialogPause::playGameScene() {
+    return dynamic_cast<IPauseMenuScene*>(_playGameScene.get());
+}
+
+void DialogPause::SetPlayScene(BaseGameScene* scene) {
+    _playGameScene = engine::Ref<BaseGameScene>(scene);
 }
 
 CorvaneManager* DialogPause::corvaneManager() {
@@ -276,9 +279,9 @@ void DialogPause::OnResumeClicked(const std::string&) {
         }
     engine::Log::Info("OnResumeClicked");
     HideBanner();
-    engine::Ref<PlayGameScene> scene(playGameScene());
+    engine::Ref<BaseGameScene> scene = _playGameScene;
     OnCloseClicked(std::string("false"));
-    if (scene) scene->ResumeOnPause(gameObject());
+    if (auto* s = dynamic_cast<IPauseMenuScene*>(scene.get())) s->ResumeOnPause(gameObject());
 }
 
 void DialogPause::CloseDialog() {

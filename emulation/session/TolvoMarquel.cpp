@@ -1,10 +1,10 @@
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/TolvoMarquel.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "emulation/MorvathLibrary.h"
+#include "emulation/session/MorvathLibrary.h"
 #include "engine/core/Log.h"
 #include "framework/DelegateHandler.h"
 #include "framework/StringFormat.h"

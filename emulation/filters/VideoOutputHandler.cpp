@@ -1,4 +1,4 @@
-#include "emulation/VideoOutputHandler.h"
+#include "emulation/filters/VideoOutputHandler.h"
 
 #include <algorithm>
 #include <cstring>

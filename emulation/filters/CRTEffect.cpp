@@ -1,4 +1,4 @@
-#include "emulation/CRTEffect.h"
+#include "emulation/filters/CRTEffect.h"
 
 #include "engine/gfx/Shader.h"
 

@@ -1,10 +1,10 @@
-#include "emulation/PlayGameScene.h"
+#include "emulation/play/PlayGameScene.h"
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/DialogRewind.h"
-#include "emulation/IPauseMenu.h"
-#include "emulation/TolvoMarquel.h"
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/DialogRewind.h"
+#include "emulation/play/IPauseMenu.h"
+#include "emulation/play/TutorialFlow.h"
+#include "emulation/session/CorvaneManager.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -278,7 +278,11 @@ void PlayGameScene::OnPauseButtonClicked() {
     timeResumeTouchManager = -1;
     auto* gm = GameManager::instance();
     DialogOpener* opener = gm ? gm->DIALOG_OPENER() : nullptr;
-    BaseGameDialog* menu = opener ? opener->OpenDialog(pauseMenuTemplate, "") : nullptr;
+    // The menu gets the scene's side before it wakes.
+    auto handOver = [this](BaseGameDialog& dialog) {
+        if (auto* pause = dynamic_cast<IPauseMenu*>(&dialog)) pause->SetPlayScene(this);
+    };
+    BaseGameDialog* menu = opener ? opener->OpenDialog(pauseMenuTemplate, "", handOver) : nullptr;
     if (!menu) return;
     dialogPause = engine::Ref<BaseGameDialog>(menu);
     if (host) host->PauseGame();

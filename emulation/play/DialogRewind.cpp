@@ -1,7 +1,7 @@
-#include "emulation/DialogRewind.h"
+#include "emulation/play/DialogRewind.h"
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/PlayGameScene.h"
+#include "emulation/play/IRewindScene.h"
+#include "emulation/session/CorvaneManager.h"
 #include "engine/core/Time.h"
 #include "engine/gfx/Camera.h"
 #include "engine/io/Prefs.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-PlayGameScene* PlayScene() {
+IRewindScene* PlayScene() {
     auto* gm = GameManager::instance();
-    return gm ? dynamic_cast<PlayGameScene*>(gm->PlayGameScene()) : nullptr;
+    return gm ? dynamic_cast<IRewindScene*>(gm->PlayGameScene()) : nullptr;
 }
 
 std::string TwoDigits(int v) {

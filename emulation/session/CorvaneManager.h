@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "emulation/Emulator.h"
+#include "emulation/session/Emulator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"

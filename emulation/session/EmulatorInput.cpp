@@ -1,4 +1,4 @@
-#include "emulation/Emulator.h"
+#include "emulation/session/Emulator.h"
 #include "input/GameInputController.h"
 
 void Emulator::UpdateInput(GameInputController& inputController) {

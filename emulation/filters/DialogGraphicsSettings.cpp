@@ -1,6 +1,6 @@
-#include "emulation/DialogGraphicsSettings.h"
+#include "emulation/filters/DialogGraphicsSettings.h"
 
-#include "emulation/GraphicFilter.h"
+#include "emulation/filters/GraphicFilter.h"
 #include "engine/core/Log.h"
 #include "engine/io/Prefs.h"
 #include "framework/EventManager.h"

@@ -1,10 +1,10 @@
-#include "emulation/DialogStartGame.h"
+#include "emulation/play/DialogStartGame.h"
 
 #include <utility>
 
 #include "backend/ServicesManager.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/SaveSyncWait.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/SaveSyncWait.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "framework/DialogLoading.h"

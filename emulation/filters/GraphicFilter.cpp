@@ -1,4 +1,4 @@
-#include "emulation/GraphicFilter.h"
+#include "emulation/filters/GraphicFilter.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "emulation/Emulator.h"
-#include "emulation/IPlaySceneDialogs.h"
+#include "emulation/session/Emulator.h"
+#include "emulation/session/IPlaySceneDialogs.h"
 
 // morvath_api.h has a macro of the same name as the state-size constant below.
 #pragma push_macro("MORVATH_STATE_SIZE")

@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "emulation/IOnlineSessionEvents.h"
-#include "emulation/IPlaySceneDialogs.h"
+#include "emulation/play/IOnlineSessionEvents.h"
+#include "emulation/play/IPauseMenu.h"
+#include "emulation/play/IRewindScene.h"
+#include "emulation/session/IPlaySceneDialogs.h"
+#include "emulation/session/ISessionScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
@@ -33,7 +36,12 @@ class UIInputModule;
 //
 // Main thread only; the core's dialog callbacks reach it through TolvoMarquel's play-scene
 // locator, which this scene sets.
-class PlayGameScene : public BaseGameScene, public IPlayGameScene, public IPlaySceneDialogs {
+class PlayGameScene : public BaseGameScene,
+                      public IPlayGameScene,
+                      public IPlaySceneDialogs,
+                      public ISessionScene,
+                      public IPauseMenuScene,
+                      public IRewindScene {
 public:
     static constexpr const char* kTutorialDonePref = "IsCompletedTutorialPlayGameScene";
     static constexpr const char* kShowFpsPref = "key_show_fps";
@@ -62,7 +70,7 @@ public:
     static inline std::function<std::shared_ptr<IOnlineSessionEvents>(MultiplayerManager&)>
         onlineEventHandleFactory;
 
-    CorvaneManager* corvaneManager() const { return _corvaneManager.get(); }
+    CorvaneManager* corvaneManager() const override { return _corvaneManager.get(); }
     // The rewind widget's button.
     engine::Button* _btnRewind() const;
     bool isCompletedTutorialPlayGameScene() const;
@@ -70,13 +78,13 @@ public:
 
     // ---- what the pause menu, the rewind widget, the pad and the online session call
     void OnPauseButtonClicked() override;
-    void ResumeOnPause(engine::GameObject* sender);
-    void ResumeGame(const std::string& data);
+    void ResumeOnPause(engine::GameObject* sender) override;
+    void ResumeGame(const std::string& data) override;
     // The rewind was accepted: input and touch controls come back; the session resumes when
     // the playback ends.
-    void ResumeGameOnRewind(const std::string& data);
+    void ResumeGameOnRewind(const std::string& data) override;
     // Pauses the session without the pause menu (the rewind question).
-    void InterruptGame();
+    void InterruptGame() override;
     void ShowWaitingDialog(const std::string& customdata, StringAction func, bool enabletimeout,
                            int timeoutinsec) override;
     void ShowWaitingDialogWithCode(const std::string& customdata, StringAction func, bool encode,
@@ -89,7 +97,7 @@ public:
     using BaseGameScene::CloseAllDialog;
     void CloseAllDialog();
     // Leaves two-player play for the main menu.
-    void OnQuitMultiplayer(const std::string& data);
+    void OnQuitMultiplayer(const std::string& data) override;
     void ClientReconnect(const std::string& data);
     int GetMarquelHighScore();
     void SetFPSIndicatorStatus(bool enabled);

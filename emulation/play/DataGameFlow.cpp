@@ -1,4 +1,4 @@
-#include "emulation/DataGameFlow.h"
+#include "emulation/play/DataGameFlow.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "emulation/ButtonSaveSlot.h"
+#include "emulation/play/ButtonSaveSlot.h"
 
 #include "framework/MyLocalizationManager.h"
 #include "framework/MyTime.h"

@@ -1,4 +1,4 @@
-#include "emulation/CorvaneManager.h"
+#include "emulation/session/CorvaneManager.h"
 
 #include "engine/audio/AudioSource.h"
 
@@ -9,8 +9,8 @@
 #include <chrono>
 #include <exception>
 
-#include "emulation/PlayGameScene.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/ISessionScene.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Resources.h"
@@ -191,7 +191,9 @@ void CorvaneManager::Awake() {
     if (dynamic_cast<TolvoMarquel*>(emulator.get())) {
         // The machine's sound joins the engine mix (and so the desktop's audio device).
         auto* sound = gameObject()->AddComponent<engine::AudioSource>();
-        sound->feed = [](float* mono, size_t frames) { return TolvoMarquel::ReadSound(mono, frames); };
+        sound->feed = [](float* mono, size_t frames) {
+            return TolvoMarquel::ReadSound(mono, frames);
+        };
     }
     if (auto* store = GameSave::Instance())
         if (auto* marquel = dynamic_cast<TolvoMarquel*>(emulator.get()))
@@ -517,7 +519,7 @@ engine::Routine CorvaneManager::ShowFailure(Failure failure) {
         // The freshly started game goes on, with the touch controls back.
         onConfirm = [self](const std::string&) {
             auto* gm = GameManager::instance();
-            if (auto* scene = gm ? dynamic_cast<PlayGameScene*>(gm->PlayGameScene()) : nullptr)
+            if (auto* scene = gm ? dynamic_cast<ISessionScene*>(gm->PlayGameScene()) : nullptr)
                 scene->ResumeGame("");
             else if (self)
                 self->ResumeGame();
