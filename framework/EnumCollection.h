@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Shared enumerations of the front end.
+// Shared enumerations of the settings dialogs and the push topics.
 class EnumCollection {
 public:
     // The buttons of the settings dialog and of the pause menu's settings list, by child index.

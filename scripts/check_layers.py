@@ -65,6 +65,13 @@ def top(u):
     return u.split("/")[0]
 
 
+def sub_rank(u):
+    """The place of a subfolder in its folder's SUBORDER; -1 for the folder's own files."""
+    parts = u.split("/")
+    order = SUBORDER.get(parts[0], [])
+    return order.index(parts[1]) if len(parts) > 1 and parts[1] in order else -1
+
+
 def allowed(src, dst):
     """Whether unit `src` may use unit `dst`."""
     if src == dst:
@@ -82,9 +89,7 @@ def allowed(src, dst):
         return d == "common"
     if s == d:
         if s in SUBORDER:
-            order = SUBORDER[s]
-            sub = lambda u: order.index(u.split("/")[1]) if "/" in u and u.split("/")[1] in order else -1
-            return sub(dst) <= sub(src)
+            return sub_rank(dst) <= sub_rank(src)
         return s in ("engine", "platform")  # subfolders of one level
     return RANK[d] < RANK[s]
 
