@@ -12,7 +12,7 @@
 #include "engine/core/Routine.h"
 #include "framework/CorvaneMonoSingleton.h"
 #include "framework/MyTime.h"
-#include "saves/SaveStateCompleted.h"
+#include "saves/SaveSeams.h"
 
 class ControllerConfig;
 class DialogConfirmation;

@@ -12,6 +12,7 @@
 #include "framework/MyUtilities.h"
 #include "framework/StringFormat.h"
 #include "saves/SaveGameUtils.h"
+#include "saves/SaveSeams.h"
 
 using engine::Files;
 using engine::Prefs;

@@ -58,11 +58,12 @@ constexpr int kUpperCenter = static_cast<int>(engine::TextAnchor::UpperCenter);
 
 struct DialogPause::ExitContext : std::enable_shared_from_this<ExitContext> {
     engine::Prefab slotTemplate;
+    // The play scene that opened the menu (an IPauseMenuScene).
     engine::Ref<BaseGameScene> playScene;
-
-    IPauseMenuScene* Scene() const { return dynamic_cast<IPauseMenuScene*>(playScene.get()); }
     // Play was left for the main menu, or a save that decides so is under way.
     bool leaving = false;
+
+    IPauseMenuScene* Scene() const { return dynamic_cast<IPauseMenuScene*>(playScene.get()); }
 
     void Resume() {
         if (leaving) return;

@@ -14,7 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "input/InputSeams.h"
-#include "saves/SaveStateCompleted.h"
+#include "saves/SaveSeams.h"
 
 class GameManager;
 class MultiplayerManager;

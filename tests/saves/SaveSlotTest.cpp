@@ -12,6 +12,7 @@
 #include "framework/GameConfigs.h"
 #include "framework/Installed.h"
 #include "saves/GameSave.h"
+#include "saves/SaveSeams.h"
 #include "tests/support/StandInStateWriter.h"
 #include "tests/support/WorldFixture.h"
 

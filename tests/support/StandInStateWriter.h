@@ -6,7 +6,7 @@
 
 #include "framework/Installed.h"
 #include "saves/GameSave.h"
-#include "saves/SaveStateCompleted.h"
+#include "saves/SaveSeams.h"
 
 namespace vh::test {
 
