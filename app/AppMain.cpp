@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AppOptions.h"
+#include "app/InputWiring.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/desktop/DesktopHost.h"
@@ -30,6 +31,7 @@ int Main(const std::vector<std::string>& args) {
     if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 
     scenes::RegisterAll();
+    WireInputHooks();
     // The game chooser's part until the front end exists: the title and its ROM for the main
     // menu's play sessions or a play session started directly.
     const std::string first = opts.scene.empty() ? kStartScene : opts.scene;

@@ -7,25 +7,24 @@
 #include "backend/AccountDialogs.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/AccountSettings.h"
-#include "backend/ControllerConfig.h"
 #include "backend/CorvaneSDK.h"
 #include "backend/ServicesManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/SecretStore.h"
+#include "framework/AgeGatePolicy.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
+#include "framework/Installed.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
-#include "frontend/AgeGatePolicy.h"
-#include "frontend/CountryDetectorAndroid.h"
-#include "services/AnalyticsManager.h"
-#include "services/WebviewManager.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
+#include "saves/GameSave.h"
 
 namespace dialogs = account_dialogs;
 
@@ -45,6 +44,8 @@ AccountManager::~AccountManager() = default;
 void AccountManager::Awake() {
     CorvaneMonoSingleton<AccountManager>::Awake();
     if (instance() != this) return;  // a duplicate, on its way out
+    Installed<ISaveAccount>::Set(this, this);
+    InstallControllerConfigOwner();
     if (auto* world = engine::World::Current())
         cloud_->http = std::make_unique<engine::net::Http>(*world);
     GAME_INFO_ID = AccountSettings::Load().gameInfoId;
@@ -91,11 +92,6 @@ void AccountManager::OnDisable() {
 }
 
 // ---- ownership and session
-
-std::shared_ptr<ControllerConfig> AccountManager::ControllerConfigManager() {
-    if (!mControllerConfig) mControllerConfig = std::make_shared<ControllerConfig>();
-    return mControllerConfig;
-}
 
 bool AccountManager::IsAuthenticated() const {
     auto* sdk = CorvaneSDK::instance();
@@ -174,9 +170,8 @@ void AccountManager::OnLoginSuccess() {
         sdk->GetUserID_New(
             [self](const std::string& playerId) {
                 if (!self) return;
-                if (auto* analytics = AnalyticsManager::instance())
-                    analytics->StartCoroutine(
-                        analytics->OnUpdtaeUserProperties(playerId, std::nullopt));
+                if (auto* analytics = Installed<IAnalyticsReports>::Get())
+                    analytics->UpdateUserProperties(playerId);
                 auto* client = CorvaneSDK::instance();
                 if (!client) return;
                 client->GetGameCellList_New(
@@ -309,7 +304,7 @@ engine::Routine AccountManager::NewsUpdateIE() {
     std::string link;
     if (newsLinkSource)
         link = newsLinkSource();
-    else if (auto* web = WebviewManager::instance())
+    else if (auto* web = Installed<IWebView>::Get())
         link = web->LinkCheckNews();
     if (link.empty() || !cloud_->http) co_return;
 

@@ -12,17 +12,17 @@
 #include "engine/core/Routine.h"
 #include "framework/CorvaneMonoSingleton.h"
 #include "framework/MyTime.h"
+#include "saves/SaveSeams.h"
 
 class ControllerConfig;
 class DialogConfirmation;
-class GameSave;
 
 // The account singleton: the backend session made from the platform's server auth code and
 // the steps after a login, the age the user entered and its class, the news flag, the
 // forced-update query, a few stored flags, and the cloud saves: the slot choice of every save,
 // the upload after a save, the offline save's upload and the cloud-to-local sync. It owns the
 // one save-slot store and the one controller-record store. Main thread only.
-class AccountManager : public CorvaneMonoSingleton<AccountManager> {
+class AccountManager : public CorvaneMonoSingleton<AccountManager>, public ISaveAccount {
 public:
     enum class ESaveSyncingError : int32_t {
         NONE = 0,
@@ -61,9 +61,6 @@ public:
     std::vector<std::string> blockedRegions;
     // Where the news check asks (none: WebviewManager's link).
     std::function<std::string()> newsLinkSource;
-    // Has the state file of a save written for a slot and answers whether it was (none: the
-    // save-slot store's Save, through the running session's core).
-    std::function<void(int slot, BoolAction done)> saveStateSource;
 
     AccountManager();
     ~AccountManager() override;
@@ -75,7 +72,9 @@ public:
     void OnApplicationPause(bool paused) override;
 
     // ---- ownership and session
-    std::shared_ptr<GameSave> GameSaveManager();
+    std::shared_ptr<GameSave> GameSaveManager() override;
+    // The controller records (the input layer's), which the account owns and keeps a cloud
+    // copy of.
     std::shared_ptr<ControllerConfig> ControllerConfigManager();
     bool IsAuthenticated() const;
     std::string GameDataID() const;
@@ -96,7 +95,7 @@ public:
     // ---- age
     int UserAge() const;
     void SetUserAge(int value);
-    int AgeType() const;
+    int AgeType() const override;
 
     // ---- news
     std::string NewsLastDay() const;
@@ -161,6 +160,8 @@ public:
 
     // ---- controller-configuration cloud copy (no caller in this title)
     void SaveControllerConfig();
+    // Makes this account the owner the controller records are asked of.
+    void InstallControllerConfigOwner();
     void LoadControllerConfig();
 
 private:

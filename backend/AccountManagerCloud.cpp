@@ -6,18 +6,19 @@
 
 #include "backend/AccountManager.h"
 #include "backend/AccountManagerInternal.h"
-#include "backend/ControllerConfig.h"
 #include "backend/CorvaneSDK.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "framework/AnalyticsCounters.h"
 #include "framework/GameConfigs.h"
+#include "framework/Installed.h"
 #include "framework/MyTime.h"
 #include "framework/MyUtilities.h"
 #include "framework/NetworkManager.h"
-#include "services/AnalyticsManager.h"
+#include "input/ControllerConfig.h"
+#include "saves/GameSave.h"
 
 using Error = AccountManager::ESaveSyncingError;
 
@@ -123,13 +124,11 @@ void AccountManager::SaveGame(int slotIndex, BoolAction onSaveCompletedCallback)
     mSaveSlotIndex = slotIndex;
 
     engine::Ref<AccountManager> self(this);
-    auto done = [self](bool result) {
-        if (self) self->OnSaveCompleted(result);
+    auto done = [self](const SaveError& error) {
+        if (!error.ok()) engine::Log::Warning("[AccountManager] the save failed: " + error.message);
+        if (self) self->OnSaveCompleted(error.ok());
     };
-    if (saveStateSource)
-        saveStateSource(slotIndex, done);
-    else
-        store->Save(slotIndex, done);
+    store->Save(slotIndex, done);
 }
 
 void AccountManager::OnSaveCompleted(bool result) {
@@ -147,7 +146,7 @@ void AccountManager::OnSaveCompleted(bool result) {
             mTimerUploadSave = MyTimer(kUploadDelaySeconds);
             uploading = true;
         }
-        AnalyticsManager::CountSave();
+        AnalyticsCounters::CountSave();
         if (uploading) return;  // the upload answers the caller
     }
     if (auto callback = std::exchange(mOnSaveCompleted, nullptr)) callback(result);
@@ -484,7 +483,29 @@ void AccountManager::FinishSync() {
     }
 }
 
-// ---- controller records' cloud copy
+// ---- controller records and their cloud copy
+
+namespace {
+// The live account as the owner of the input layer's controller records.
+class ControllerConfigOwner : public IControllerConfigOwner {
+public:
+    engine::Ref<AccountManager> account;
+    std::shared_ptr<ControllerConfig> ControllerConfigManager() override {
+        return account ? account->ControllerConfigManager() : nullptr;
+    }
+};
+ControllerConfigOwner g_controllerConfigOwner;
+}  // namespace
+
+std::shared_ptr<ControllerConfig> AccountManager::ControllerConfigManager() {
+    if (!mControllerConfig) mControllerConfig = std::make_shared<ControllerConfig>();
+    return mControllerConfig;
+}
+
+void AccountManager::InstallControllerConfigOwner() {
+    g_controllerConfigOwner.account = engine::Ref<AccountManager>(this);
+    Installed<IControllerConfigOwner>::Set(&g_controllerConfigOwner, this);
+}
 
 void AccountManager::SaveControllerConfig() {
     auto* sdk = CorvaneSDK::instance();

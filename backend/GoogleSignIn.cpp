@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "backend/ServicesManager.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
-#include "frontend/DialogSettings.h"
 
 bool GoogleSignIn::IsSignedIn() {
     auto* services = ServicesManager::instance();
@@ -25,7 +25,7 @@ void GoogleSignIn::ShowState(engine::GameObject* signedObj, engine::Image* image
             MyLocalizationManager::LoadKey(isSigned ? "_SIGN_IN_LOG_OUT" : signedOutLabelKey);
     const size_t state = isSigned ? 1 : 0;
     if (image && state < colorStates.size()) image->sprite = colorStates[state];
-    if (auto* settings = dynamic_cast<DialogSettings*>(dialogSettings)) settings->_Refresh();
+    if (auto* settings = dynamic_cast<ISettingsDialog*>(dialogSettings)) settings->_Refresh();
 }
 
 void GoogleSignIn::OnEnable() {

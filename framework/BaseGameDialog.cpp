@@ -4,9 +4,9 @@
 
 #include "engine/ui/Animator.h"
 #include "framework/CorvaneDebug.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/SceneController.h"
 #include "framework/StringFormat.h"
-#include "input/TouchControlManager.h"
 
 bool DataHas(const std::string& data, const std::string& flag) {
     return data.find(flag) != std::string::npos;
@@ -44,8 +44,7 @@ void BaseGameDialog::OnOpen(const std::string& data) {
     else
         CorvaneDebug::LogError("Dialog animator == null");
     if (auto* scene = CurrentScene()) scene->AddDialog(this, data);
-    TouchControlManager::SetControlEnabled(false);
-    TouchControlManager::SetCanShowControl(false);
+    FrameworkEvents::dialogOpened.Invoke(this);
     if (!DataHas(data, NO_SFX)) PlaySfx(SFX_ID::OPEN);
 }
 

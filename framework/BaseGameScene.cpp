@@ -12,13 +12,13 @@
 #include "framework/BaseGameDialog.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
+#include "framework/Installed.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/SceneController.h"
 #include "framework/StringFormat.h"
-#include "input/ControlNavigationHandler.h"
-#include "services/WebviewManager.h"
 
 SceneController* BaseGameScene::sceneController() const {
     return SceneController::instance();
@@ -171,7 +171,7 @@ void BaseGameScene::CloseDialog(BaseGameDialog* dialog, const std::string& data)
 }
 
 void BaseGameScene::CloseCurrentDialog(const std::string& data) {
-    if (auto* web = WebviewManager::instance(); web && web->isShow()) {
+    if (auto* web = Installed<IWebView>::Get(); web && web->isShow()) {
         web->CloseWebView();
         return;
     }
@@ -257,7 +257,7 @@ void BaseGameScene::OnLoaded(const std::string& data) {
 
 void BaseGameScene::OnBecomeForeground() {
     isForeground = true;
-    if (auto* nav = ControlNavigationHandler::Instance()) nav->SetNewStateName(gameObject());
+    if (auto* nav = Installed<IControllerNavigation>::Get()) nav->SetNewStateName(gameObject());
 }
 
 void BaseGameScene::OnBecomeBackground() {

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "framework/BaseGameScene.h"
+#include "framework/FrameworkSeams.h"
+#include "framework/Installed.h"
 #include "framework/MyLocalizationManager.h"
-#include "input/ControlNavigationHandler.h"
 
 void DialogLoading::OnLoaded(const std::string&) {
     if (txtButtonDone)
@@ -14,7 +15,7 @@ void DialogLoading::OnLoaded(const std::string&) {
 void DialogLoading::SetActiveButton(bool status) {
     if (txtButtonDone && txtButtonDone->gameObject()->parent())
         txtButtonDone->gameObject()->parent()->SetActive(status);
-    if (auto* nav = ControlNavigationHandler::Instance()) nav->SetNewStateName(gameObject());
+    if (auto* nav = Installed<IControllerNavigation>::Get()) nav->SetNewStateName(gameObject());
 }
 
 void DialogLoading::OnButtonClicked() {

@@ -7,13 +7,23 @@
 
 BaseGameDialog* DialogOpener::OpenDialog(const engine::Prefab& customTemplate,
                                          const std::string& customData) {
+    return OpenDialog(customTemplate, customData, nullptr);
+}
+
+BaseGameDialog* DialogOpener::OpenDialog(const engine::Prefab& customTemplate,
+                                         const std::string& customData,
+                                         const std::function<void(BaseGameDialog&)>& prepare) {
     engine::Log::Info("OpenDialog: " + customTemplate.name);
     dialogTemplate = customTemplate;
     dialogData = customData;
-    return OpenDialog();
+    return Open(prepare);
 }
 
 BaseGameDialog* DialogOpener::OpenDialog() {
+    return Open(nullptr);
+}
+
+BaseGameDialog* DialogOpener::Open(const std::function<void(BaseGameDialog&)>& prepare) {
     auto* sc = SceneController::instance();
     if (!sc) {
         engine::Log::Info("sceneController == null");
@@ -32,7 +42,13 @@ BaseGameDialog* DialogOpener::OpenDialog() {
         engine::Log::Error("OpenDialog: the template is empty");
         return nullptr;
     }
-    engine::GameObject* obj = engine::Instantiate(dialogTemplate);
+    engine::Prefab tpl = dialogTemplate;
+    if (prepare)
+        tpl.build = [build = dialogTemplate.build, &prepare](engine::GameObject& root) {
+            build(root);
+            if (auto* dialog = root.GetComponent<BaseGameDialog>()) prepare(*dialog);
+        };
+    engine::GameObject* obj = engine::Instantiate(tpl);
     if (!obj) return nullptr;
     obj->SetActive(true);
     obj->rect().localScale = {0, 0, 0};

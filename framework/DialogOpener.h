@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -20,4 +21,11 @@ public:
     virtual BaseGameDialog* OpenDialog();
     virtual BaseGameDialog* OpenDialog(const engine::Prefab& customTemplate,
                                        const std::string& customData);
+    // The same, with `prepare` run on the new dialog before it wakes: how an opener hands a
+    // dialog the callbacks it needs from the opener's side.
+    BaseGameDialog* OpenDialog(const engine::Prefab& customTemplate, const std::string& customData,
+                               const std::function<void(BaseGameDialog&)>& prepare);
+
+private:
+    BaseGameDialog* Open(const std::function<void(BaseGameDialog&)>& prepare);
 };

@@ -1,7 +1,5 @@
 #include "framework/GameManager.h"
 
-#include "framework/InputWiring.h"
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -10,26 +8,18 @@
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
+#include "framework/AnalyticsCounters.h"
 #include "framework/CorvaneDebug.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/DialogOpener.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/StringFormat.h"
-#include "frontend/ChooseGameScene.h"
-#include "frontend/DialogSubscribeNews.h"
-#include "frontend/MainMenuScene.h"
-#include "frontend/SplashScene.h"
-#include "input/ActiveController.h"
-#include "services/AnalyticsManager.h"
 
 namespace {
-AdsIdPlugin& Plugin() {
-    static AdsIdPlugin plugin;
-    return plugin;
-}
 std::string LoadKey(const std::string& key) {
     return MyLocalizationManager::LoadKey(key);
 }
@@ -41,7 +31,6 @@ void GameManager::Awake() {
     CorvaneMonoSingleton<GameManager>::Awake();
     if (_instance.get() != this) return;
     engine::DontDestroyOnLoad(gameObject()->root());
-    WireInputHooks();
 }
 
 void GameManager::OnEnable() {
@@ -53,7 +42,7 @@ void GameManager::OnEnable() {
         HasShowedRateUsDialog = false;
         engine::Prefs::SetInt(kRateUsCountPref, 0);
     }
-    ActiveController::LoadMappingData(false);
+    FrameworkEvents::appOpened.Invoke();
     if (auto* world = engine::World::Current()) {
         listenedWorld_ = world;
         sceneLoadedListener_ = world->sceneLoaded.AddListener(
@@ -109,25 +98,6 @@ DialogOpener* GameManager::FindOpener() {
     return DIALOG_OPENER();
 }
 
-::SplashScene* GameManager::SplashScene() const {
-    return _splashScene.get();
-}
-void GameManager::SetSplashScene(::SplashScene* scene) {
-    _splashScene = engine::Ref<::SplashScene>(scene);
-}
-::ChooseGameScene* GameManager::ChooseGameScene() const {
-    return _chooseGameScene.get();
-}
-void GameManager::SetChooseGameScene(::ChooseGameScene* scene) {
-    _chooseGameScene = engine::Ref<::ChooseGameScene>(scene);
-}
-::MainMenuScene* GameManager::MainMenuScene() const {
-    return _mainMenuScene.get();
-}
-void GameManager::SetMainMenuScene(::MainMenuScene* scene) {
-    _mainMenuScene = engine::Ref<::MainMenuScene>(scene);
-}
-
 BaseGameScene* GameManager::CurrenetScene() const {
     if (_chooseGameScene) return _chooseGameScene.get();
     if (_mainMenuScene) return _mainMenuScene.get();
@@ -157,7 +127,7 @@ void GameManager::SetDialogSubscribeShownCount(int value) {
 
 bool GameManager::ShouldShowRateUsDialog(RateUsPlacement placement) {
     if (HasRated() || HasShowedRateUsDialog) return false;
-    const int n = AnalyticsManager::CacheCountAppOpen();
+    const int n = AnalyticsCounters::AppOpenCount();
     const int c = RateUsCount();
     if (n >= 4 && c == 0) return true;
     if (placement == RateUsPlacement::CloudSave) return n >= 3;
@@ -234,7 +204,7 @@ std::string GameManager::getIP() {
 }
 
 void GameManager::SetAdsIdPlugin(AdsIdPlugin plugin) {
-    Plugin() = std::move(plugin);
+    AdsIdPlugin::Install(std::move(plugin));
 }
 
 void GameManager::AndroidOpenEmailApp(std::function<void(const std::string&)> onDone) {
@@ -243,7 +213,7 @@ void GameManager::AndroidOpenEmailApp(std::function<void(const std::string&)> on
 }
 
 engine::Routine GameManager::AndroidRequestAdsIDIE(std::function<void(const std::string&)> onDone) {
-    AdsIdPlugin plugin = Plugin();
+    AdsIdPlugin plugin = AdsIdPlugin::Installed();
     if (plugin.GetUserAdsID) plugin.GetUserAdsID();
     std::string answer = plugin.GetCurUserAdsID ? plugin.GetCurUserAdsID() : std::string();
     while (answer == kAdsIdExecuting) {
@@ -464,12 +434,13 @@ Dialog2Buttons* GameManager::CreateRateUsDialog(TextAction onRateButtonClicked,
     return dialog;
 }
 
-DialogSubscribeNews* GameManager::CreateSubscribeDialog(const std::string&,
-                                                        TextAction onSubscribeButtonClicked,
-                                                        TextAction onCloseAction) {
-    auto* dialog = As<DialogSubscribeNews>(Open(mDialogOpener.get(), mSubscribeNewsDialog, ""));
-    if (!dialog) return nullptr;
-    dialog->onSubscribe = std::move(onSubscribeButtonClicked);
+BaseGameDialog* GameManager::CreateSubscribeDialog(const std::string&,
+                                                   TextAction onSubscribeButtonClicked,
+                                                   TextAction onCloseAction) {
+    BaseGameDialog* dialog = Open(mDialogOpener.get(), mSubscribeNewsDialog, "");
+    auto* subscribe = As<ISubscribeDialog>(dialog);
+    if (!subscribe) return nullptr;
+    subscribe->SetOnSubscribe(std::move(onSubscribeButtonClicked));
     dialog->closeAction = std::move(onCloseAction);
     SetDialogSubscribeShownCount(DialogSubscribeShownCount() + 1);
     return dialog;

@@ -11,16 +11,13 @@
 #include "engine/core/Scene.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/CorvaneMonoSingleton.h"
+#include "platform/sdk/AdsIdPlugin.h"
 
 class BaseGameScene;
-class ChooseGameScene;
 class Dialog2Buttons;
 class DialogConfirmation;
 class DialogLoading;
 class DialogOpener;
-class DialogSubscribeNews;
-class MainMenuScene;
-class SplashScene;
 
 enum class PlayingMode : int32_t {
     None = 0,
@@ -29,13 +26,6 @@ enum class PlayingMode : int32_t {
     Multiplayer_Online = 3
 };
 enum class RateUsPlacement : int32_t { MainMenu = 0, CloudSave = 1 };
-
-// The studio's advertising-id plug-in: GetUserAdsID starts a request, GetCurUserAdsID answers
-// "isExecuting" while it runs and then the id. The desktop has no plug-in and answers "".
-struct AdsIdPlugin {
-    std::function<void()> GetUserAdsID;
-    std::function<std::string()> GetCurUserAdsID;
-};
 
 // The application's persistent manager: play mode, sound setting, the live scenes, the dialog
 // opener of the loaded scene and the factory of the common dialogs, the update check with the
@@ -67,12 +57,17 @@ public:
     // The remembered opener, else one of the loaded scenes (remembered from then on).
     DialogOpener* DIALOG_OPENER();
     bool HasJustBeenUpdated() const { return _hasJusBeenUpdated; }
-    ::SplashScene* SplashScene() const;
-    void SetSplashScene(::SplashScene* scene);
-    ::ChooseGameScene* ChooseGameScene() const;
-    void SetChooseGameScene(::ChooseGameScene* scene);
-    ::MainMenuScene* MainMenuScene() const;
-    void SetMainMenuScene(::MainMenuScene* scene);
+    // The splash, chooser and main-menu scenes register themselves here when enabled.
+    BaseGameScene* SplashScene() const { return _splashScene.get(); }
+    void SetSplashScene(BaseGameScene* scene) { _splashScene = engine::Ref<BaseGameScene>(scene); }
+    BaseGameScene* ChooseGameScene() const { return _chooseGameScene.get(); }
+    void SetChooseGameScene(BaseGameScene* scene) {
+        _chooseGameScene = engine::Ref<BaseGameScene>(scene);
+    }
+    BaseGameScene* MainMenuScene() const { return _mainMenuScene.get(); }
+    void SetMainMenuScene(BaseGameScene* scene) {
+        _mainMenuScene = engine::Ref<BaseGameScene>(scene);
+    }
     // The play scene registers itself here (held as its base until the play scene exists).
     BaseGameScene* PlayGameScene() const { return _playGameScene.get(); }
     void SetPlayGameScene(BaseGameScene* scene) {
@@ -161,10 +156,10 @@ public:
     Dialog2Buttons* CreateRateUsDialog(TextAction onRateButtonClicked,
                                        TextAction onFeedbackButtonClicked,
                                        TextAction onCloseButtonClicked);
-    // Through the remembered opener only.
-    DialogSubscribeNews* CreateSubscribeDialog(const std::string& customData,
-                                               TextAction onSubscribeButtonClicked,
-                                               TextAction onCloseAction);
+    // Through the remembered opener only; the dialog is the front end's newsletter dialog.
+    BaseGameDialog* CreateSubscribeDialog(const std::string& customData,
+                                          TextAction onSubscribeButtonClicked,
+                                          TextAction onCloseAction);
     // Finishes and forgets the confirmation opened last; false when there was none.
     bool onCloseCurrentDialogConfirmation();
     void CreateEnableGameCenterDialog(bool isSettingMenu);
@@ -187,9 +182,9 @@ private:
     bool soundSetting = true;
     engine::Ref<DialogOpener> mDialogOpener;
     bool _hasJusBeenUpdated = false;
-    engine::Ref<::SplashScene> _splashScene;
-    engine::Ref<::ChooseGameScene> _chooseGameScene;
-    engine::Ref<::MainMenuScene> _mainMenuScene;
+    engine::Ref<BaseGameScene> _splashScene;
+    engine::Ref<BaseGameScene> _chooseGameScene;
+    engine::Ref<BaseGameScene> _mainMenuScene;
     engine::Ref<BaseGameScene> _playGameScene;
     engine::RoutineId _openMailCorou = 0;
     engine::Event<engine::Scene*, engine::LoadSceneMode>::Id sceneLoadedListener_ = 0;

@@ -1,7 +1,9 @@
 #include "framework/LanguageButton.h"
 
-#include "frontend/DialogSelectGameVersion.h"
+#include "framework/BaseGameDialog.h"
+#include "framework/FrameworkSeams.h"
 
 void LanguageButton::OnButtonPressed() {
-    if (dialogGameVersion) dialogGameVersion->OnLanguageSelected(index);
+    if (auto* dialog = dynamic_cast<ILanguageChooser*>(dialogGameVersion.get()))
+        dialog->OnLanguageSelected(index);
 }

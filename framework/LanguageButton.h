@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
-class DialogSelectGameVersion;
+class BaseGameDialog;
 
 // One language row of the ROM-version dialog; its press selects the row in the dialog.
 class LanguageButton : public engine::Component {
@@ -15,7 +15,8 @@ public:
     std::string languageCode;
     std::string languageName;
     engine::Ref<engine::GameObject> tick;
-    engine::Ref<DialogSelectGameVersion> dialogGameVersion;
+    // The ROM-version dialog (an ILanguageChooser).
+    engine::Ref<BaseGameDialog> dialogGameVersion;
 
     void OnButtonPressed();
 };

@@ -9,9 +9,10 @@
 #include "engine/io/Resources.h"
 #include "framework/CorvaneDebug.h"
 #include "framework/CorvaneLocalizationMng.h"
+#include "framework/FrameworkSeams.h"
+#include "framework/Installed.h"
 #include "framework/UnicodeText.h"
-#include "frontend/CountryDetectorAndroid.h"
-#include "services/ZendeskManager.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 
 std::string ELanguageName(ELanguage language) {
     switch (language) {
@@ -214,12 +215,8 @@ std::string MyLocalizationManager::LabelText(const std::string& key, LocalizeDic
     switch (source) {
         case LocalizeDic::zendesk: {
             // The support map is expected to hold the key; a missing one shows the key.
-            auto* support = ZendeskManager::instance();
-            text = key;
-            if (support) {
-                auto it = support->zendeskLocalizationHandler.find(key);
-                if (it != support->zendeskLocalizationHandler.end()) text = it->second;
-            }
+            auto* support = Installed<ISupportTexts>::Get();
+            text = support ? support->SupportText(key).value_or(key) : key;
             break;
         }
         case LocalizeDic::coregame: {

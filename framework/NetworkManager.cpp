@@ -4,11 +4,12 @@
 
 #include "engine/core/Time.h"
 #include "engine/io/Device.h"
-#include "services/AnalyticsManager.h"
+#include "framework/FrameworkSeams.h"
+#include "framework/Installed.h"
 
 namespace {
 void Report(bool connected) {
-    if (auto* analytics = AnalyticsManager::instance())
+    if (auto* analytics = Installed<IAnalyticsReports>::Get())
         analytics->OnInternetConnectChanged(connected);
 }
 }  // namespace

@@ -9,10 +9,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 #include "framework/BaseGameDialog.h"
-#include "frontend/EnumCollection.h"
+#include "framework/EnumCollection.h"
+#include "framework/FrameworkSeams.h"
 
 // The settings dialog: one button per SettingsType value as the children of its button group.
-class DialogSettings : public BaseGameDialog {
+class DialogSettings : public BaseGameDialog, public ISettingsDialog {
 public:
     // Child k stands for SettingsType value k.
     engine::Ref<engine::GameObject> mGroupButton;
@@ -24,10 +25,10 @@ public:
 
     // Remembers the scene and the clip and shows exactly the listed buttons (all without a
     // list); the cloud-save button is always hidden.
-    void Preconfigure(
-        BaseGameScene* scene, std::shared_ptr<engine::AudioClip> audioClip,
-        const std::string& dialogTitle,
-        const std::optional<std::vector<EnumCollection::SettingsType>>& settingsTypeActiveList);
+    void Preconfigure(BaseGameScene* scene, std::shared_ptr<engine::AudioClip> audioClip,
+                      const std::string& dialogTitle,
+                      const std::optional<std::vector<EnumCollection::SettingsType>>&
+                          settingsTypeActiveList) override;
     // Re-reads the cloud-save, music and notification texts.
-    void _Refresh();
+    void _Refresh() override;
 };

@@ -2,13 +2,14 @@
 
 #include "engine/core/Object.h"
 #include "framework/BaseGameScene.h"
+#include "input/InputSeams.h"
 
 class RegionStart;
 
 // The main menu's scene component. It registers with GameManager when enabled, shows the
 // forced-update dialog while a new version is flagged, and quits on the back key while that
 // dialog is open; otherwise the back key closes the top dialog. Its start region starts play.
-class MainMenuScene : public BaseGameScene {
+class MainMenuScene : public BaseGameScene, public IMainMenuScene {
 public:
     engine::Ref<RegionStart> _regionStart;
 

@@ -1,14 +1,15 @@
 #include "frontend/RegionStart.h"
 
 #include "backend/AccountManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "framework/DialogOpener.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/SceneController.h"
 #include "frontend/MainMenuScene.h"
+#include "saves/GameSave.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -41,7 +42,14 @@ void RegionStart::OnStartButtonClicked() {
         return;
     }
     DialogOpener* opener = gm->DIALOG_OPENER();
-    if (!opener || !opener->OpenDialog(dialogStartGameTemplate, ""))
+    engine::Ref<RegionStart> self(this);
+    auto handOver = [self](BaseGameDialog& dialog) {
+        if (auto* start = dynamic_cast<IStartGameDialog*>(&dialog))
+            start->SetStartGame([self](const std::string& data) {
+                if (self) self->StartCorvane(data);
+            });
+    };
+    if (!opener || !opener->OpenDialog(dialogStartGameTemplate, "", handOver))
         engine::Log::Warning("RegionStart: the start dialog did not open");
 }
 

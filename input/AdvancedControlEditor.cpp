@@ -19,28 +19,10 @@ using engine::Vector3;
 using CLM = ControlLayoutManager;
 
 namespace {
-// A stand-in for a missing main camera: the engine's default orthographic size.
-constexpr float kFallbackOrthographicSize = 5;
 // A copy's picture is two units across at scale one (its collider's radius is one unit),
 // whatever size the style's image has.
 constexpr float kCopySpriteUnits = 2;
 }  // namespace
-
-Vector3 AdvancedControlEditor::ScreenToWorld(Vector3 s) {
-    if (auto* cam = engine::Camera::main()) return cam->ScreenToWorldPoint(s);
-    const float w = static_cast<float>(std::max(1, engine::Screen::width()));
-    const float h = static_cast<float>(std::max(1, engine::Screen::height()));
-    const float unitsPerPixel = 2 * kFallbackOrthographicSize / h;
-    return {(s.x - w * 0.5f) * unitsPerPixel, (s.y - h * 0.5f) * unitsPerPixel, s.z};
-}
-
-Vector3 AdvancedControlEditor::WorldToScreen(Vector3 p) {
-    if (auto* cam = engine::Camera::main()) return cam->WorldToScreenPoint(p);
-    const float w = static_cast<float>(std::max(1, engine::Screen::width()));
-    const float h = static_cast<float>(std::max(1, engine::Screen::height()));
-    const float pixelsPerUnit = h / (2 * kFallbackOrthographicSize);
-    return {p.x * pixelsPerUnit + w * 0.5f, p.y * pixelsPerUnit + h * 0.5f, p.z};
-}
 
 std::array<ButtonDragger*, AdvancedControlEditor::kCopies> AdvancedControlEditor::Draggers() const {
     return {dPad.get(), btnA.get(), btnB.get(),  btnC.get(),  btnX.get(),
@@ -90,7 +72,7 @@ std::array<Vector2, AdvancedControlEditor::kCopies> AdvancedControlEditor::Defau
 void AdvancedControlEditor::OnEnable() {
     // Pointer presses on the copies arrive in the camera's world units.
     engine::Physics2D::SetScreenToWorld([](Vector2 s) {
-        return AdvancedControlEditor::ScreenToWorld({s.x, s.y, 0});
+        return engine::ScreenToWorld({s.x, s.y, 0});
     });
     mapsPointers_ = true;
     if (!controlLayoutManager)
@@ -114,7 +96,7 @@ void AdvancedControlEditor::Initialise() {
         if (!copy) continue;
         const Vector2 d = defaults[static_cast<size_t>(i)];
         const float x = copy->origin == ButtonDragger::Side::LEFT ? d.x * w : (1 - d.x) * w;
-        copy->SetOrigin(ScreenToWorld({x, d.y * h, 0}));
+        copy->SetOrigin(engine::ScreenToWorld({x, d.y * h, 0}));
         copy->advancedControlEditor = engine::Ref<AdvancedControlEditor>(this);
     }
     SetPositionFromConfig();
@@ -141,7 +123,8 @@ void AdvancedControlEditor::SetPositionFromConfig() {
         const std::string side =
             engine::Prefs::GetString(copy->keyName + "_side", i == 0 ? "L" : "R");
         copy->side = side == "L" ? ButtonDragger::Side::LEFT : ButtonDragger::Side::RIGHT;
-        const Vector3 world = ScreenToWorld(GetOffset(*copy, defaults[static_cast<size_t>(i)]));
+        const Vector3 world =
+            engine::ScreenToWorld(GetOffset(*copy, defaults[static_cast<size_t>(i)]));
         const Vector3 now = copy->position();
         copy->SetPosition({world.x, world.y, now.z});
         copy->gameObject()->rect().localScale = copy->scaledSize();

@@ -60,11 +60,6 @@ public:
     // component's, or the same aspect rule when none is loaded.
     std::array<engine::Vector2, kCopies> DefaultOffsets() const;
 
-    // Screen pixels to the main camera's world and back; without a main camera, a camera of
-    // orthographic size 5 centred on the origin.
-    static engine::Vector3 ScreenToWorld(engine::Vector3 screen);
-    static engine::Vector3 WorldToScreen(engine::Vector3 world);
-
     void OnEnable() override;
     void OnDestroy() override;
 

@@ -5,10 +5,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Camera.h"
 #include "engine/gfx/Transform.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
-#include "input/AdvancedControlEditor.h"
 #include "input/ButtonOverlay.h"
 #include "input/HapticTouch.h"
 
@@ -87,8 +87,8 @@ void ButtonDragger::CalculateBoundaries() {
     const float r = scaledRadius;
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
-    const Vector3 a = AdvancedControlEditor::ScreenToWorld({0, 0, 0});
-    const Vector3 b = AdvancedControlEditor::ScreenToWorld({0.45f * w, 0.617f * h, 0});
+    const Vector3 a = engine::ScreenToWorld({0, 0, 0});
+    const Vector3 b = engine::ScreenToWorld({0.45f * w, 0.617f * h, 0});
     if (side == Side::LEFT) {
         leftBound = a.x + r;
         rightBound = b.x - r;
@@ -120,7 +120,7 @@ Vector2 ButtonDragger::GetOffSetVectorFromClosestAnchor() const {
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
     if (w <= 0 || h <= 0) return {0, 0};
-    const Vector3 s = AdvancedControlEditor::WorldToScreen(position());
+    const Vector3 s = engine::WorldToScreen(position());
     return {side == Side::RIGHT ? (w - s.x) / w : s.x / w, s.y / h};
 }
 

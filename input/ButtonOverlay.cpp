@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "engine/gfx/Camera.h"
 #include "engine/ui/RectLayout.h"
-#include "input/AdvancedControlEditor.h"
 
 std::string ButtonOverlay::FactorText(float factor) {
     if (factor == 1.0f) return "1.0";
@@ -33,8 +33,7 @@ void ButtonOverlay::SetVisible(bool visible) {
 void ButtonOverlay::Update() {
     if (!target) return;
     engine::GameObject* canvas = gameObject()->parent();
-    const engine::Vector3 screen =
-        AdvancedControlEditor::WorldToScreen(engine::WorldPosition(*target.get()));
+    const engine::Vector3 screen = engine::WorldToScreen(engine::WorldPosition(*target.get()));
     engine::Vector2 local{screen.x, screen.y};
     if (canvas)
         engine::RectLayout::ScreenPointToLocalPointInRectangle(*canvas, {screen.x, screen.y},

@@ -13,6 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 #include "framework/EventSystemV2.h"
+#include "framework/Installed.h"
 #include "input/GameInputController.h"
 #include "input/InputSeams.h"
 #include "input/TouchControlManager.h"
@@ -48,6 +49,7 @@ std::vector<engine::Button*> ButtonsUnder(GameObject* obj) {
 void ControlNavigationHandler::Awake() {
     engine::DontDestroyOnLoad(gameObject());
     _instance = engine::Ref<ControlNavigationHandler>(this);
+    Installed<IControllerNavigation>::Set(this, this);
     LoadBaseData();
 }
 

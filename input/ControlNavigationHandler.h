@@ -12,6 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/Selectable.h"
+#include "framework/FrameworkSeams.h"
 
 namespace engine {
 class Button;
@@ -24,7 +25,7 @@ class ScrollRect;
 // selects its default button from the packaged table. Each frame it keeps a highlight frame
 // on the selected button, plays the selection sound when the selection moves, scrolls a list
 // to the selected button and restores a lost selection. In touch mode it only hides the frame.
-class ControlNavigationHandler : public engine::Component {
+class ControlNavigationHandler : public engine::Component, public IControllerNavigation {
 public:
     static ControlNavigationHandler* Instance() { return _instance.get(); }
     static constexpr const char* controlnavigationfile = "Configs/controlnavigationfile";
@@ -42,7 +43,7 @@ public:
     engine::Ref<engine::GameObject> highLightObject;
 
     // Makes `state` the current screen or dialog of controller navigation.
-    void SetNewStateName(engine::GameObject* state);
+    void SetNewStateName(engine::GameObject* state) override;
     void UpdateControlNavigate(engine::GameObject* state);
     // After 0.3 s the button becomes the event system's selected and first-selected object.
     void SetActiveObject(engine::GameObject* button);

@@ -8,7 +8,6 @@
 #include "framework/Dialog2Buttons.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
-#include "frontend/MainMenuScene.h"
 #include "input/AdvancedControlEditor.h"
 #include "input/ButtonDragger.h"
 #include "input/ButtonOverlay.h"
@@ -47,7 +46,7 @@ void ControlLayoutEditorUI::OnEnable() {
 // ---- where the dialog is
 
 bool DialogAdvancedControlSettings::IsMainMenuLoaded() {
-    return engine::FindObjectOfType<MainMenuScene>() != nullptr;
+    return engine::FindObjectOfType<IMainMenuScene>() != nullptr;
 }
 
 bool DialogAdvancedControlSettings::IsPlaySceneLoaded() {

@@ -1,14 +1,15 @@
 #include "input/GameInputController.h"
 
-#include "backend/ControllerConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/InputSystem.h"
+#include "framework/FrameworkSeams.h"
+#include "framework/Installed.h"
 #include "input/ActiveController.h"
+#include "input/ControllerConfig.h"
 #include "input/TouchControlManager.h"
-#include "services/AnalyticsManager.h"
 
 using engine::InputDeviceChange;
 using GB = PlayControllerEvents::GamepadButton;
@@ -176,7 +177,7 @@ void GameInputController::Update() {
             return;
         }
         mIsPlayerAction = false;
-        if (auto* analytics = AnalyticsManager::instance()) analytics->OnPlayerAction();
+        if (auto* analytics = Installed<IAnalyticsReports>::Get()) analytics->OnPlayerAction();
     }
 
     if (onInputChange && keys[0] != pre_keys) {

@@ -33,6 +33,13 @@ public:
     virtual void OnPauseButtonClicked() = 0;
 };
 
+// The main menu's scene (MainMenuScene), found by type: the controls dialog tells from it
+// where it was opened.
+class IMainMenuScene {
+public:
+    virtual ~IMainMenuScene() = default;
+};
+
 // The play scene's rewind widget (DialogRewind), found by type when the rewind key goes down.
 class IRewindWidget {
 public:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "emulation/DialogGraphicsSettings.h"
+#include "emulation/filters/DialogGraphicsSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

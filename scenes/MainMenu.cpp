@@ -16,7 +16,7 @@
 #include "input/GameInputController.h"
 #include "input/PlayControllerEvents.h"
 #include "multiplayer/MultiplayerManager.h"
-#include "scenes/FrameworkFixture.h"
+#include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "emulation/DialogPause.h"
+#include "emulation/play/DialogPause.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "framework/EnumCollection.h"
 #include "frontend/DialogSettings.h"
-#include "frontend/EnumCollection.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/TemplateKit.h"
 

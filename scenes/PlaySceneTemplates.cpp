@@ -1,11 +1,10 @@
 #include "scenes/PlaySceneTemplates.h"
 
-#include "emulation/IPauseMenu.h"
-#include "emulation/PlayGameScene.h"
+#include "emulation/play/IPauseMenu.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "framework/BaseGameDialog.h"
-#include "framework/GameManager.h"
+#include "framework/BaseGameScene.h"
 #include "multiplayer/DialogWaitingMult.h"
 #include "scenes/TemplateKit.h"
 
@@ -25,12 +24,16 @@ class PauseMenuPlaceholder : public BaseGameDialog, public IPauseMenu {
 public:
     void OnResumeClicked(const std::string&) override {
         engine::Log::Info("OnResumeClicked");
+        engine::Ref<BaseGameScene> scene = scene_;
         OnCloseClicked(std::string("false"));
-        auto* gm = GameManager::instance();
-        if (auto* scene = gm ? dynamic_cast<PlayGameScene*>(gm->PlayGameScene()) : nullptr)
-            scene->ResumeOnPause(gameObject());
+        if (auto* play = dynamic_cast<IPauseMenuScene*>(scene.get()))
+            play->ResumeOnPause(gameObject());
     }
     void CloseDialog() override { OnCloseClicked(std::string("false")); }
+    void SetPlayScene(BaseGameScene* scene) override { scene_ = engine::Ref<BaseGameScene>(scene); }
+
+private:
+    engine::Ref<BaseGameScene> scene_;
 };
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "emulation/ButtonSaveSlot.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/DialogStartGame.h"
+#include "emulation/play/ButtonSaveSlot.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/DialogStartGame.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -11,7 +11,7 @@
 #include "input/GameInputController.h"
 #include "input/PlayControllerEvents.h"
 #include "multiplayer/MultiplayerManager.h"
-#include "scenes/FrameworkFixture.h"
+#include "scenes/FrameworkManagers.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 

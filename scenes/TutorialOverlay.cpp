@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/TutorialFlow.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture2D.h"

@@ -10,7 +10,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FOLDERS = ["engine", "platform", "framework", "emulation", "input", "backend", "frontend",
+FOLDERS = ["common", "engine", "platform", "framework", "saves", "emulation", "input", "backend", "frontend",
            "multiplayer", "services", "crosspromo", "toolkit", "scenes", "app", "tests", "bench", "fuzz"]
 CAPTURE = re.compile(r"\[([^\[\]]*)\]\s*(?:\(|\{|mutable|->)")
 SAFE_ITEM = re.compile(r"^(&\w*|this|\*this)?$")

@@ -4,6 +4,7 @@
 
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
+#include "framework/Installed.h"
 #include "framework/MyTime.h"
 
 std::string AnalyticsManager::NameOf(EAdType type) {
@@ -39,11 +40,20 @@ std::string AnalyticsManager::NameOf(AdLocation location) {
 }
 
 int AnalyticsManager::CacheCountAppOpen() {
-    return engine::Prefs::GetInt(kAppOpenPref, 0);
+    return AnalyticsCounters::AppOpenCount();
 }
 
 void AnalyticsManager::CountSave() {
-    engine::Prefs::SetInt(kSessionSavePref, engine::Prefs::GetInt(kSessionSavePref, 0) + 1);
+    AnalyticsCounters::CountSave();
+}
+
+void AnalyticsManager::Awake() {
+    CorvaneMonoSingleton::Awake();
+    if (instance() == this) Installed<IAnalyticsReports>::Set(this, this);
+}
+
+void AnalyticsManager::UpdateUserProperties(const std::string& userID) {
+    StartCoroutine(OnUpdtaeUserProperties(userID, std::nullopt));
 }
 
 std::string AnalyticsManager::SessionId() {

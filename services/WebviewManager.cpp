@@ -3,9 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/io/Device.h"
 #include "engine/io/Resources.h"
+#include "framework/Installed.h"
 #include "framework/StringFormat.h"
 #include "framework/UnicodeText.h"
-#include "frontend/CountryDetectorAndroid.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 
 std::string WebviewManager::ProductSlug() {
     std::string slug = UnicodeText::ToLower(engine::Application::productName());
@@ -107,6 +108,11 @@ void WebviewManager::Show(const std::string& url, std::function<void()> onClose,
 
 void WebviewManager::CloseWebView() {
     _isOnActionCloseWebView = true;
+}
+
+void WebviewManager::Awake() {
+    CorvaneMonoSingleton::Awake();
+    if (instance() == this) Installed<IWebView>::Set(this, this);
 }
 
 void WebviewManager::Update() {

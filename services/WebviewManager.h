@@ -5,12 +5,14 @@
 #include <string>
 
 #include "framework/CorvaneMonoSingleton.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/MyCSV.h"
 
 // Outside links (from the packaged URL table "Configs/URL") and the in-app web view, as far as
 // the framework, play session and account layers use them. The view itself is recorded:
-// `shownUrl` is the page asked for; a close runs on the manager's next frame.
-class WebviewManager : public CorvaneMonoSingleton<WebviewManager> {
+// `shownUrl` is the page asked for; a close runs on the manager's next frame. The live instance
+// is the framework's web view (IWebView).
+class WebviewManager : public CorvaneMonoSingleton<WebviewManager>, public IWebView {
 public:
     static constexpr const char* kUrlTable = "Configs/URL";
     static constexpr const char* kPublicSite = "https://www.varnhold.example";
@@ -18,7 +20,7 @@ public:
 
     // Row "New Articles Check" in the language column, else the public site's latest-article
     // query for this product.
-    std::string LinkCheckNews();
+    std::string LinkCheckNews() override;
     // The support contact form.
     std::string LinkContact() const;
     // The URL table (loaded on first use; none while the resource is missing).
@@ -30,9 +32,10 @@ public:
 
     void Show(const std::string& url, std::function<void()> onClose = nullptr,
               std::function<void()> onGUI = nullptr);
-    void CloseWebView();
-    bool isShow() const { return _isShow; }
+    void CloseWebView() override;
+    bool isShow() const override { return _isShow; }
 
+    void Awake() override;
     void Update() override;
 
     std::string shownUrl;

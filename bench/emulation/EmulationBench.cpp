@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/io/Resources.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "emulation/CorvaneManager.h"
+#include "emulation/session/CorvaneManager.h"
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

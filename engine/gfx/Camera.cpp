@@ -9,6 +9,27 @@
 
 namespace engine {
 
+namespace {
+// A stand-in for a missing main camera: the default orthographic size.
+constexpr float kFallbackOrthographicSize = 5;
+}  // namespace
+
+Vector3 ScreenToWorld(Vector3 s) {
+    if (auto* cam = Camera::main()) return cam->ScreenToWorldPoint(s);
+    const float w = static_cast<float>(std::max(1, Screen::width()));
+    const float h = static_cast<float>(std::max(1, Screen::height()));
+    const float unitsPerPixel = 2 * kFallbackOrthographicSize / h;
+    return {(s.x - w * 0.5f) * unitsPerPixel, (s.y - h * 0.5f) * unitsPerPixel, s.z};
+}
+
+Vector3 WorldToScreen(Vector3 p) {
+    if (auto* cam = Camera::main()) return cam->WorldToScreenPoint(p);
+    const float w = static_cast<float>(std::max(1, Screen::width()));
+    const float h = static_cast<float>(std::max(1, Screen::height()));
+    const float pixelsPerUnit = h / (2 * kFallbackOrthographicSize);
+    return {p.x * pixelsPerUnit + w * 0.5f, p.y * pixelsPerUnit + h * 0.5f, p.z};
+}
+
 Camera* Camera::main() {
     for (Camera* c : allCameras())
         if (c->gameObject()->CompareTag("MainCamera")) return c;

@@ -49,6 +49,11 @@ public:
     bool hasImageEffects() const;
 };
 
+// Screen pixels (lower-left origin) to the main camera's world and back; without a main camera,
+// as a camera of orthographic size 5 centred on the origin maps them.
+Vector3 ScreenToWorld(Vector3 screen);
+Vector3 WorldToScreen(Vector3 world);
+
 class Graphics {
 public:
     // Copies source into destination (resized to the source when sizes differ), through the

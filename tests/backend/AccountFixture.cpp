@@ -1,6 +1,5 @@
 #include "tests/backend/AccountFixture.h"
 
-#include "emulation/GameSave.h"
 #include "engine/core/MainThread.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Files.h"
@@ -15,9 +14,11 @@
 #include "framework/NetworkManager.h"
 #include "framework/SceneController.h"
 #include "input/TouchControlManager.h"
-#include "scenes/FrameworkFixture.h"
+#include "saves/GameSave.h"
+#include "scenes/FrameworkManagers.h"
 #include "services/AnalyticsManager.h"
 #include "tests/engine/net/NetTestSupport.h"
+#include "tests/support/scenes/FixtureScenes.h"
 
 namespace vh::test {
 
@@ -56,8 +57,8 @@ void AccountTest::BuildDevice() {
     GameSave::ResetForTesting();
     GameConfigs::ResetForTesting();
     GameConfigs::LoadConfig();
-    scenes::RegisterFrameworkFixtureScenes();
-    world().LoadSceneNow(scenes::kFixtureScene);
+    vh::test::RegisterFrameworkFixtureScenes();
+    world().LoadSceneNow(vh::test::kFixtureScene);
     Step();  // the scene registers one frame after its load
     auto* root = world().CreateObject("Account");
     sdk = root->AddComponent<CorvaneSDK>();

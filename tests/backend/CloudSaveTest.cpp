@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "backend/AccountManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
@@ -11,7 +10,9 @@
 #include "framework/GameConfigs.h"
 #include "framework/MyTime.h"
 #include "framework/MyUtilities.h"
+#include "saves/GameSave.h"
 #include "tests/backend/AccountFixture.h"
+#include "tests/support/StandInStateWriter.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;
@@ -30,13 +31,15 @@ protected:
 
     // The running session's core: each save writes a new state of its own.
     void InstallCore() {
-        account()->saveStateSource = [this](int slot, AccountManager::BoolAction done) {
+        core_.write = [this](const std::string& path, SaveStateCompleted done) {
+            const int slot = StandInStateWriter::SlotOf(store(), path);
             ++saves;
-            const bool ok = coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
-                                                                     State(slot, saves));
-            done(ok);
+            const bool ok = coreWrites && engine::Files::WriteAtomic(path, State(slot, saves));
+            done(StandInStateWriter::Outcome(ok));
         };
+        core_.Install();
     }
+    StandInStateWriter core_;
     std::string State(int slot, int n) const {
         return std::string("STATE\0", 6) + std::to_string(slot) + ":" + std::to_string(n) + ":" +
                deviceTag;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "tests/platform/morvath/MorvathTestKit.h"
 #include "tests/support/WorldFixture.h"
 

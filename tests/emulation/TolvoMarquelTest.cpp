@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "emulation/MorvathLibrary.h"
+#include "emulation/session/MorvathLibrary.h"
 #include "tests/emulation/BridgeFixture.h"
 
 using namespace bridgetest;

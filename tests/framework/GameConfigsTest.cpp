@@ -9,10 +9,10 @@
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/Resources.h"
+#include "framework/AgeGatePolicy.h"
 #include "framework/AppSettings.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
-#include "frontend/AgeGatePolicy.h"
 #include "tests/support/WorldFixture.h"
 
 using engine::SystemLanguage;

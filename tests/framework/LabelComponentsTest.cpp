@@ -6,12 +6,9 @@
 #include "engine/io/Resources.h"
 #include "engine/ui/Text.h"
 #include "framework/CorvaneLocalizationMng.h"
-#include "framework/LanguageButton.h"
 #include "framework/LocalizedText.h"
 #include "framework/MyLocalization.h"
 #include "framework/MyLocalizationManager.h"
-#include "frontend/DialogSelectGameVersion.h"
-#include "services/ZendeskManager.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -74,22 +71,6 @@ TEST_F(LabelComponentsTest, MyLocalizationTakesItsKeyFromTheLabelWithPrefixSuffi
     }
 }
 
-TEST_F(LabelComponentsTest, MyLocalizationReadsTheSupportMapAndTheSecondTable) {
-    auto* support = engine::GameObject::Create("Support")->AddComponent<ZendeskManager>();
-    support->zendeskLocalizationHandler["help_title"] = " Help centre ";
-    engine::GameObject::Create("Core")->AddComponent<CorvaneLocalizationMng>();
-
-    auto* fromSupport = Label<MyLocalization>("help_title", [](MyLocalization& m) {
-        m.localizeType = LocalizeDic::zendesk;
-        m.typeText = TypeText::Upper;
-        m.mPrefix = "ignored";  // the prefix and suffix belong to the main table only
-    });
-    EXPECT_EQ(fromSupport->text, "HELP CENTRE");
-    auto* fromCore = Label<MyLocalization>(
-        "_CORE", [](MyLocalization& m) { m.localizeType = LocalizeDic::coregame; });
-    EXPECT_EQ(fromCore->text, "core text");
-}
-
 TEST_F(LabelComponentsTest, RefreshRelocalisesRegisteredActiveLabelsAndDropsDestroyedOnes) {
     auto* a = Label<MyLocalization>("_PLAY", [](MyLocalization&) {});
     auto* b = Label<MyLocalization>("_PLAY", [](MyLocalization&) {});
@@ -127,25 +108,6 @@ TEST_F(LabelComponentsTest, LocalizedTextWritesItsKeysTextOnWake) {
                         }};
     auto* obj = engine::Instantiate(bare);
     EXPECT_FALSE(obj->GetComponent<LocalizedText>()->text);
-}
-
-TEST_F(LabelComponentsTest, LanguageRowsSelectTheirIndexInTheVersionDialog) {
-    auto* dialog = engine::GameObject::Create("Versions")->AddComponent<DialogSelectGameVersion>();
-    for (int i = 0; i < 3; ++i) {
-        auto* row = engine::GameObject::Create("Row" + std::to_string(i), dialog->gameObject());
-        auto* button = row->AddComponent<LanguageButton>();
-        button->index = i;
-        button->tick = engine::GameObject::Create("Tick", row);
-        button->dialogGameVersion = dialog;
-        dialog->buttonList.emplace_back(button);
-    }
-    dialog->buttonList[2]->OnButtonPressed();
-    EXPECT_EQ(dialog->currentLanguageIndex, 2);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(dialog->buttonList[i]->tick->activeSelf(), i == 2) << i;
-    dialog->buttonList[0]->OnButtonPressed();
-    EXPECT_EQ(dialog->currentLanguageIndex, 0);
-    EXPECT_TRUE(dialog->buttonList[0]->tick->activeSelf());
-    EXPECT_FALSE(dialog->buttonList[2]->tick->activeSelf());
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/StringFormat.h"
 #include "framework/UnicodeText.h"
-#include "frontend/CountryDetectorAndroid.h"
-#include "services/ZendeskManager.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 #include "tests/support/WorldFixture.h"
 
 using engine::SystemLanguage;
@@ -174,43 +173,6 @@ TEST_F(LocalizationTest, UnicodeCaseAndTrim) {
     EXPECT_EQ(UnicodeText::ToUpper("straße"), "STRASSE");
     EXPECT_EQ(UnicodeText::Trim("\u00A0\t Olá mundo \u3000\n"), "Olá mundo");
     EXPECT_EQ(UnicodeText::Trim(" \t "), "");
-}
-
-class LabelTextTest : public LocalizationTest {
-protected:
-    void SetUp() override {
-        LocalizationTest::SetUp();
-        UseTable("KEY,English,French\n_TITLE,  Pause menu  ,  Menu pause  \n");
-        engine::Application::SetSystemLanguage(SystemLanguage::French);
-        auto* managers = engine::GameObject::Create("Managers");
-        auto* support = managers->AddComponent<ZendeskManager>();
-        support->zendeskLocalizationHandler["support_title"] = " Aide ";
-        auto* second = managers->AddComponent<CorvaneLocalizationMng>();
-        second->localization->LoadData(
-            "corvane",
-            R"({"corvane":[{"ID":"consent_title","English":"Your data","French":" Vos données "}]})");
-    }
-};
-
-TEST_F(LabelTextTest, PrefixSuffixCaseAndTheThreeSources) {
-    using M = MyLocalizationManager;
-    EXPECT_EQ(M::LabelText("_TITLE", LocalizeDic::corvane, TypeText::Default), "  Menu pause  ");
-    EXPECT_EQ(M::LabelText("_TITLE", LocalizeDic::corvane, TypeText::Default, "<b>", "</b>"),
-              "<b>  Menu pause  </b>");
-    EXPECT_EQ(M::LabelText("_TITLE", LocalizeDic::corvane, TypeText::Upper), "MENU PAUSE");
-    EXPECT_EQ(M::LabelText("_TITLE", LocalizeDic::corvane, TypeText::Lower, " x ", " y "),
-              "x   menu pause   y");
-    EXPECT_EQ(M::LabelText("_MISSING", LocalizeDic::corvane, TypeText::Default, "[", "]"),
-              "[_MISSING]");
-
-    // The other sources take neither prefix nor suffix.
-    EXPECT_EQ(M::LabelText("support_title", LocalizeDic::zendesk, TypeText::Upper, "[", "]"),
-              "AIDE");
-    EXPECT_EQ(M::LabelText("support_unknown", LocalizeDic::zendesk, TypeText::Default),
-              "support_unknown");
-    EXPECT_EQ(M::LabelText("consent_title", LocalizeDic::coregame, TypeText::Upper, "[", "]"),
-              "VOS DONNÉES");
-    EXPECT_EQ(M::LabelText("consent_unknown", LocalizeDic::coregame, TypeText::Default), "");
 }
 
 TEST_F(LocalizationTest, LabelSourcesWithoutTheirManagers) {

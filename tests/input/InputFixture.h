@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "backend/AccountManager.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/input/Haptics.h"
 #include "engine/io/Device.h"
+#include "framework/Installed.h"
 #include "input/ActiveController.h"
+#include "input/ControllerConfig.h"
 #include "input/GameInputController.h"
 #include "input/HapticTouch.h"
 #include "input/InputSeams.h"
@@ -49,6 +50,17 @@ protected:
         s->name = name;
         return s;
     }
+};
+
+// The owner of the controller records, as the account manager is in the app.
+class RecordsOwner : public engine::Component, public IControllerConfigOwner {
+public:
+    std::shared_ptr<ControllerConfig> records;
+    std::shared_ptr<ControllerConfig> ControllerConfigManager() override {
+        if (!records) records = std::make_shared<ControllerConfig>();
+        return records;
+    }
+    void Awake() override { Installed<IControllerConfigOwner>::Set(this, this); }
 };
 
 // The session host as the pad-state manager sees it.

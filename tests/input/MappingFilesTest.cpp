@@ -5,12 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/AccountManager.h"
-#include "backend/ControllerConfig.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
 #include "framework/GameConfigs.h"
 #include "input/ActiveController.h"
+#include "input/ControllerConfig.h"
 #include "tests/input/InputFixture.h"
 
 using namespace engine;
@@ -23,7 +22,7 @@ class MappingFilesTest : public input_test::InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        GameObject::Create("Account")->AddComponent<AccountManager>();
+        GameObject::Create("Account")->AddComponent<input_test::RecordsOwner>();
         config = ControllerConfig::Instance();
         ASSERT_NE(config, nullptr);
     }
@@ -242,14 +241,6 @@ TEST_F(MappingFilesTest, LoadingRecordsDropsTheLastNoDeviceOnlyAmongSeveral) {
         ASSERT_EQ(cfg.controllers().size(), 1u) << data;
         EXPECT_EQ(cfg.currentControllerName(), "Kept") << data;
     }
-}
-
-TEST_F(MappingFilesTest, InstanceNeedsTheAccountManager) {
-    world().Destroy(AccountManager::instance()->gameObject());
-    Step();
-    EXPECT_EQ(ControllerConfig::Instance(), nullptr);
-    auto* again = GameObject::Create("Account2")->AddComponent<AccountManager>();
-    EXPECT_EQ(ControllerConfig::Instance(), again->ControllerConfigManager().get());
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "backend/AccountManager.h"
-#include "backend/ControllerConfig.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "input/ActiveController.h"
+#include "input/ControllerConfig.h"
 #include "input/DPadControl.h"
 #include "input/GameInputController.h"
 #include "input/PlayControllerEvents.h"
@@ -42,7 +41,7 @@ class PadStateTest : public input_test::InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        GameObject::Create("Account")->AddComponent<AccountManager>();
+        GameObject::Create("Account")->AddComponent<input_test::RecordsOwner>();
         events = GameObject::Create("Events")->AddComponent<PlayControllerEvents>();
         input = GameObject::Create("Input")->AddComponent<GameInputController>();
         host = GameObject::Create("Host")->AddComponent<FakeHost>();

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "emulation/CRTEffect.h"
-#include "emulation/VideoOutputHandler.h"
+#include "emulation/filters/CRTEffect.h"
+#include "emulation/filters/VideoOutputHandler.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Material.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "emulation/GraphicFilter.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/filters/GraphicFilter.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/gfx/ScreenShaders.h"
@@ -16,7 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "framework/EventManager.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace vh::test {
 

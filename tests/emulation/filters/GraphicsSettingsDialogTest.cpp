@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "emulation/DialogGraphicsSettings.h"
+#include "emulation/filters/DialogGraphicsSettings.h"
 #include "engine/io/Prefs.h"
 #include "framework/DialogOpener.h"
 #include "scenes/GraphicsSettingsTemplate.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/TutorialFlow.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/render/SoftwareRenderer.h"
@@ -12,7 +12,7 @@
 #include "engine/ui/RectLayout.h"
 #include "input/ControlNavigationHandler.h"
 #include "scenes/TutorialOverlay.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 
 namespace vh::test {
 namespace {

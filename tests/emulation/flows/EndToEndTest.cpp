@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/DialogPause.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/DialogStartGame.h"
-#include "emulation/PlayGameScene.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/play/DialogPause.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/DialogStartGame.h"
+#include "emulation/play/PlayGameScene.h"
+#include "emulation/session/CorvaneManager.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
@@ -51,7 +51,7 @@ protected:
         // The game chooser's part: the first title.
         GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, 1);
         // Saves come from the real core.
-        account()->saveStateSource = nullptr;
+        UninstallStandInCore();
     }
 
     PlayGameScene* game() { return engine::FindObjectOfType<PlayGameScene>(); }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/CorvaneSDK.h"
+#include "emulation/play/DialogSaveLoad.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -19,6 +20,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/MyUtilities.h"
 #include "framework/SceneController.h"
+#include "frontend/RegionStart.h"
 #include "input/TouchControlManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
@@ -69,16 +71,19 @@ BaseGameScene* FlowsTest::screen() {
 }
 
 void FlowsTest::InstallStandInCore() {
-    account()->saveStateSource = [this](int slot, AccountManager::BoolAction done) {
+    standInCore_.write = [this](const std::string& path, SaveStateCompleted done) {
+        const int slot = vh::test::StandInStateWriter::SlotOf(store(), path);
         ++saves;
-        const bool ok = coreWrites && engine::Files::WriteAtomic(store().GetSlotPath(slot),
-                                                                 "STATE" + std::to_string(slot) +
-                                                                     ":" + std::to_string(saves));
+        const bool ok =
+            coreWrites && engine::Files::WriteAtomic(
+                              path, "STATE" + std::to_string(slot) + ":" + std::to_string(saves));
+        const SaveError outcome = vh::test::StandInStateWriter::Outcome(ok);
         if (holdSaves)
-            heldSave = [done, ok](bool) { done(ok); };
+            heldSave = [done, outcome](bool) { done(outcome); };
         else
-            done(ok);
+            done(outcome);
     };
+    standInCore_.Install();
 }
 
 void FlowsTest::AnswerSave() {
@@ -179,7 +184,14 @@ bool FlowsTest::Click(engine::Component* owner, const std::string& path) {
 
 BaseGameDialog* FlowsTest::Open(const engine::Prefab& dialogTemplate, const std::string& data) {
     DialogOpener* opener = gm()->DIALOG_OPENER();
-    return opener ? opener->OpenDialog(dialogTemplate, data) : nullptr;
+    auto handOver = [this](BaseGameDialog& dialog) {
+        if (auto* slots = dynamic_cast<DialogSaveLoad*>(&dialog))
+            slots->startGame = [this](const std::string& d) {
+                if (auto* region = menu() ? menu()->regionStart() : nullptr)
+                    region->StartCorvane(d);
+            };
+    };
+    return opener ? opener->OpenDialog(dialogTemplate, data, handOver) : nullptr;
 }
 
 void FlowsTest::Run(double seconds) {

@@ -11,14 +11,15 @@
 
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
-#include "emulation/GameSave.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/GameManager.h"
 #include "frontend/MainMenuScene.h"
 #include "platform/sdk/RecordingGameServices.h"
+#include "saves/GameSave.h"
 #include "tests/backend/BackendFixture.h"
+#include "tests/support/StandInStateWriter.h"
 
 namespace flowstest {
 
@@ -34,14 +35,18 @@ protected:
     ServicesManager* gameServices() { return ServicesManager::instance(); }
     GameManager* gm() { return GameManager::instance(); }
     GameSave& store() { return *account()->GameSaveManager(); }
-    MainMenuScene* menu() { return gm() ? gm()->MainMenuScene() : nullptr; }
+    MainMenuScene* menu() {
+        return gm() ? dynamic_cast<MainMenuScene*>(gm()->MainMenuScene()) : nullptr;
+    }
     BaseGameScene* screen();
     Services& platform() { return *services_; }
     std::string Player() { return backend->PlayerIdForAuthCode(kAuthCode); }
 
     // Saves of a stand-in core: each writes a state of its own ("STATE<slot>:<n>"). With
-    // `holdSaves` the answer waits for AnswerSave().
+    // `holdSaves` the answer waits for AnswerSave(). A session host that wakes later takes
+    // over the saves.
     void InstallStandInCore();
+    void UninstallStandInCore() { standInCore_.Uninstall(); }
     void AnswerSave();
     std::string FileOf(int slot);
     // A file in the slot, with its save time and labels as a save would leave them.
@@ -82,7 +87,8 @@ protected:
     bool Click(engine::Component* owner, const std::string& path);
     bool ClickTop(const std::string& path) { return Click(screen()->GetCurrentDialog(), path); }
     engine::GameObject* Find(engine::Component* owner, const std::string& path);
-    // Opens a dialog template on the current scene with `data`.
+    // Opens a dialog template on the current scene with `data`; a slot dialog gets the main
+    // menu's way into play, as the start dialog hands it over.
     BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data);
 
     // Game time in frames, with the network answered in between.
@@ -98,6 +104,7 @@ protected:
 
 private:
     std::shared_ptr<Services> services_;
+    vh::test::StandInStateWriter standInCore_;
 };
 
 // The flows with the "Game" scene replaced by a stand-in that notes what a play session would

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "emulation/ButtonSaveSlot.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/DialogStartGame.h"
+#include "emulation/play/ButtonSaveSlot.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/DialogStartGame.h"
 #include "engine/io/Files.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/DialogPause.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/PlayGameScene.h"
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/DialogPause.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/PlayGameScene.h"
+#include "emulation/play/TutorialFlow.h"
+#include "emulation/session/CorvaneManager.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
@@ -58,6 +58,7 @@ protected:
         if (host()) world().LoadSceneNow(scenes::kMainMenuScene);
         gm()->SetModePlay(mode);
         world().LoadSceneNow(scenes::kGameScene);
+        InstallStandInCore();  // the saves stay with the stand-in, not the session's core
         Step(2);  // the screen registers one frame after the load
         return scene();
     }

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "emulation/DataGameFlow.h"
-#include "emulation/DialogSaveLoad.h"
+#include "emulation/play/DataGameFlow.h"
+#include "emulation/play/DialogSaveLoad.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"

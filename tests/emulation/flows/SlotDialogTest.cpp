@@ -2,8 +2,8 @@
 // save times, the refresh after being covered, and the cloud-mode control.
 #include <gtest/gtest.h>
 
-#include "emulation/ButtonSaveSlot.h"
-#include "emulation/DialogSaveLoad.h"
+#include "emulation/play/ButtonSaveSlot.h"
+#include "emulation/play/DialogSaveLoad.h"
 #include "engine/core/Clock.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/GameConfigs.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "emulation/ButtonSaveSlot.h"
-#include "emulation/DialogSaveLoad.h"
-#include "emulation/DialogStartGame.h"
+#include "emulation/play/ButtonSaveSlot.h"
+#include "emulation/play/DialogSaveLoad.h"
+#include "emulation/play/DialogStartGame.h"
 #include "engine/core/MainThread.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"

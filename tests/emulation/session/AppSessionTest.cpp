@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/AppOptions.h"
-#include "emulation/PlayGameScene.h"
+#include "emulation/play/PlayGameScene.h"
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"

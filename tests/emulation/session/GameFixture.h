@@ -2,9 +2,9 @@
 
 // The real "Game" scene over the real core (its emulator recorded, see SessionFixture.h), at
 // 1280 x 720 with a touchscreen, the first-run tutorial already seen unless a test says not.
-#include "emulation/DialogRewind.h"
-#include "emulation/PlayGameScene.h"
-#include "emulation/TutorialFlow.h"
+#include "emulation/play/DialogRewind.h"
+#include "emulation/play/PlayGameScene.h"
+#include "emulation/play/TutorialFlow.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Prefs.h"
 #include "framework/Dialog2Buttons.h"

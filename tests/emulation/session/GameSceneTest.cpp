@@ -1,7 +1,7 @@
 // What the "Game" scene places for a directly started session, and the session on screen.
 #include "backend/AccountManager.h"
-#include "emulation/DialogGraphicsSettings.h"
-#include "emulation/GraphicFilter.h"
+#include "emulation/filters/DialogGraphicsSettings.h"
+#include "emulation/filters/GraphicFilter.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/render/SoftwareRenderer.h"
 #include "framework/AudioController.h"

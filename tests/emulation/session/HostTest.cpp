@@ -119,7 +119,7 @@ TEST_F(HostTest, SaveToASlotAndLoadItInANewSessionGivesTheSameNextFrames) {
     h->PauseGame();
     StepFor(0.05);
     std::vector<bool> answers;
-    EXPECT_TRUE(store->Save(0, [&](bool ok) { answers.push_back(ok); }));
+    EXPECT_TRUE(store->Save(0, [&](const SaveError& e) { answers.push_back(e.ok()); }));
     EXPECT_EQ(answers, std::vector<bool>{true}) << "answered before Save returned";
     ASSERT_TRUE(store->IsExist(0));
     h->CopyFrame();

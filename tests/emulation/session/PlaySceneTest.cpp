@@ -2,7 +2,7 @@
 // background, touch-control return, first-run tutorial, banner, and the two-player dialogs.
 #include <nlohmann/json.hpp>
 
-#include "emulation/IOnlineSessionEvents.h"
+#include "emulation/play/IOnlineSessionEvents.h"
 #include "multiplayer/DialogWaitingMult.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "services/AdsManager.h"

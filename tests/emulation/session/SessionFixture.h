@@ -15,9 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "emulation/CorvaneManager.h"
-#include "emulation/GameSave.h"
-#include "emulation/TolvoMarquel.h"
+#include "emulation/session/CorvaneManager.h"
+#include "emulation/session/TolvoMarquel.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -35,9 +34,11 @@
 #include "input/InputTypes.h"
 #include "input/TouchControlManager.h"
 #include "platform/morvath/morvath_api.h"
-#include "scenes/FrameworkFixture.h"
+#include "saves/GameSave.h"
+#include "scenes/FrameworkManagers.h"
 #include "scenes/SessionManagers.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/scenes/FixtureScenes.h"
 
 namespace sessiontest {
 
@@ -129,7 +130,7 @@ inline HostSceneOptions g_hostScene;
 
 inline void BuildHostScene(engine::Scene&) {
     scenes::BuildSessionManagers();
-    auto* screen = scenes::BuildScreenCanvas<scenes::FixtureScreen>();
+    auto* screen = scenes::BuildScreenCanvas<vh::test::FixtureScreen>();
     auto* imageObj = engine::GameObject::Create("Screen", screen->gameObject());
     auto* image = imageObj->AddComponent<engine::RawImage>();
     auto* host = engine::GameObject::Create("Corvane")->AddComponent<CorvaneManager>();
@@ -149,7 +150,7 @@ protected:
             return std::make_unique<RecordingMarquel>(p);
         };
         engine::Scenes::Register(kHostScene, &BuildHostScene);
-        engine::Scenes::Register(kMainMenuScene, &scenes::BuildFrameworkFixtureNextScene);
+        engine::Scenes::Register(kMainMenuScene, &vh::test::BuildFrameworkFixtureNextScene);
         g_hostScene = {};
     }
     void TearDown() override {

@@ -143,6 +143,23 @@ TEST_F(AssetTest, OrthographicCameraMapsScreenAndWorld) {
     EXPECT_TRUE(Near(cam->ScreenToWorldPoint(cam->WorldToScreenPoint(w)), w));
 }
 
+TEST_F(AssetTest, ScreenAndWorldGoThroughTheMainCameraElseADefaultOne) {
+    Screen::SetSize(1280, 720);
+    // No main camera: orthographic size 5 centred on the origin, 72 pixels a unit.
+    EXPECT_TRUE(Near(ScreenToWorld({640, 360, 0}), {0, 0, 0}));
+    EXPECT_TRUE(Near(ScreenToWorld({712, 216, 3}), {1, -2, 3}));
+    EXPECT_TRUE(Near(WorldToScreen({1, -2, 3}), {712, 216, 3}));
+
+    auto* go = GameObject::Create("cam");
+    go->SetTag("MainCamera");
+    go->rect().SetLocalPosition({2, 1, -10});
+    auto* cam = go->AddComponent<Camera>();
+    cam->orthographicSize = 10;
+    ASSERT_EQ(Camera::main(), cam);
+    EXPECT_TRUE(Near(ScreenToWorld({640, 360, 10}), cam->ScreenToWorldPoint({640, 360, 10})));
+    EXPECT_TRUE(Near(WorldToScreen({-1, 4, 0}), cam->WorldToScreenPoint({-1, 4, 0})));
+}
+
 TEST_F(AssetTest, MeshesRefuseBadTrianglesAndBuildARing) {
     auto mesh = Mesh::Create();
     mesh->SetVertices({{0, 0, 0}, {0, 38, 0}, {-38, 0, 0}});

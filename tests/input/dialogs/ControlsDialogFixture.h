@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/InputWiring.h"
 #include "backend/AccountManager.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Camera.h"
@@ -13,11 +14,10 @@
 #include "framework/BaseGameDialog.h"
 #include "framework/DialogOpener.h"
 #include "framework/GameManager.h"
-#include "framework/InputWiring.h"
 #include "input/GameInputController.h"
 #include "input/PlayControllerEvents.h"
 #include "scenes/ControlsTemplates.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/framework/wired/FrameworkFixture.h"
 #include "tests/input/InputFixture.h"
 
 namespace controls_test {

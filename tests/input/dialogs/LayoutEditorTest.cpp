@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/Camera.h"
 #include "engine/input/Haptics.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Canvas.h"
@@ -48,7 +49,7 @@ protected:
         return dialog;
     }
     Vector2 ScreenOf(ButtonDragger* copy) {
-        Vector3 s = AdvancedControlEditor::WorldToScreen(copy->position());
+        Vector3 s = engine::WorldToScreen(copy->position());
         return {s.x, s.y};
     }
     Vector2 World(ButtonDragger* copy) { return copy->position().xy(); }
@@ -76,7 +77,7 @@ protected:
         Step();
     }
     void DragTo(ButtonDragger* copy, Vector2 world) {
-        Vector3 target = AdvancedControlEditor::WorldToScreen({world.x, world.y, 0});
+        Vector3 target = engine::WorldToScreen({world.x, world.y, 0});
         DragBy(copy, Vector2{target.x, target.y} - ScreenOf(copy));
     }
     // Every layout key the editor may write that the store holds.
@@ -95,9 +96,7 @@ protected:
     }
     bool ConfirmEnabled() { return dialog->confirmButton->interactable(); }
     std::string Label(ButtonDragger* copy) { return copy->overlay->text->text; }
-    static Vector3 W(float sx, float sy) {
-        return AdvancedControlEditor::ScreenToWorld({sx, sy, 0});
-    }
+    static Vector3 W(float sx, float sy) { return engine::ScreenToWorld({sx, sy, 0}); }
 
     DialogAdvancedControlSettings* dialog = nullptr;
     AdvancedControlEditor* editor = nullptr;

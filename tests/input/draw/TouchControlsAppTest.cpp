@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "emulation/PlayGameScene.h"
+#include "emulation/play/PlayGameScene.h"
 #include "engine/gfx/ImageConversion.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture2D.h"

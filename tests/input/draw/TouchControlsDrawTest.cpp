@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InputWiring.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Sprite.h"
@@ -14,7 +15,6 @@
 #include "engine/io/Prefs.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
-#include "framework/InputWiring.h"
 #include "framework/MyImageController.h"
 #include "framework/MyImageLoader.h"
 #include "input/ControlLayoutManager.h"
