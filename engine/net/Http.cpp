@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -65,7 +66,7 @@ HttpRequest HttpRequest::PostMultipart(std::string url, std::vector<MultipartPar
 HttpRequest HttpRequest::GetFile(std::string fileUrlOrPath) {
     HttpRequest r;
     r.localFile = true;
-    if (fileUrlOrPath.rfind("file:", 0) == 0) {
+    if (fileUrlOrPath.starts_with("file:")) {
         r.url = std::move(fileUrlOrPath);
     } else {
         std::error_code ec;
@@ -104,15 +105,8 @@ std::string HttpResponse::errorText() const {
 }
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
-    auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) ==
-                          std::tolower(static_cast<unsigned char>(y));
-               });
-    };
     for (auto& [k, v] : headers)
-        if (same(k, name)) return v;
+        if (common::EqualsNoCase(k, name)) return v;
     return std::nullopt;
 }
 
@@ -149,14 +143,6 @@ CURLcode AddTrust(CURL*, void* sslCtx, void* user) {
 
 bool IsRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
-        --e;
-    return std::string(s.substr(b, e - b));
 }
 }  // namespace
 
@@ -200,16 +186,17 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
         std::string_view line(data, n);
-        if (line.rfind("HTTP/", 0) == 0) {
+        if (line.starts_with("HTTP/")) {
             // A new reply (after "100 Continue" or an interim one): start over.
             t->response.headers.clear();
             t->response.reason.clear();
             size_t sp1 = line.find(' ');
             size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-            if (sp2 != std::string_view::npos) t->response.reason = Trim(line.substr(sp2 + 1));
+            if (sp2 != std::string_view::npos)
+                t->response.reason = common::Trim(line.substr(sp2 + 1));
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-            t->response.headers.emplace_back(Trim(line.substr(0, colon)),
-                                             Trim(line.substr(colon + 1)));
+            t->response.headers.emplace_back(common::Trim(line.substr(0, colon)),
+                                             common::Trim(line.substr(colon + 1)));
         }
         return n;
     }
@@ -662,9 +649,7 @@ bool Http::AddTrustedCertificate(const std::string& host, const std::string& pem
         added.emplace_back(cert, &X509_free);
     BIO_free(bio);
     if (added.empty()) return false;
-    std::string key = host;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string key = common::Lower(host);
     std::lock_guard lock(detail::g_trustMutex);
     auto merged = std::make_shared<detail::CertList>();
     if (auto it = detail::g_trust.find(key); it != detail::g_trust.end()) *merged = *it->second;
