@@ -1,7 +1,10 @@
 #include "engine/host/Host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "engine/audio/AudioOutput.h"
@@ -161,10 +164,49 @@ RunResult Host::Run() {
     return res;
 }
 
-HeadlessHost::HeadlessHost(World& world, HostOptions options) : Host(world, std::move(options)) {
-    StartAudio([] { return std::make_unique<SilentAudioOutput>(); });
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int) {
+    g_stopSignal = 1;
 }
 
-HeadlessHost::~HeadlessHost() = default;
+// Takes the signal only when it still has its default action.
+bool CatchStopSignal(int signal) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return false;
+    struct sigaction mine {};
+    mine.sa_handler = &OnStopSignal;
+    sigemptyset(&mine.sa_mask);
+    return ::sigaction(signal, &mine, nullptr) == 0;
+}
+
+void ReleaseStopSignal(int signal) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(signal, &dfl, nullptr);
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost(World& world, HostOptions options) : Host(world, std::move(options)) {
+    StartAudio([] { return std::make_unique<SilentAudioOutput>(); });
+    g_stopSignal = 0;
+    ownSigint_ = CatchStopSignal(SIGINT);
+    ownSigterm_ = CatchStopSignal(SIGTERM);
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (ownSigint_) ReleaseStopSignal(SIGINT);
+    if (ownSigterm_) ReleaseStopSignal(SIGTERM);
+}
+
+void HeadlessHost::PollEvents() {
+    if (g_stopSignal) {
+        g_stopSignal = 0;
+        Log::Info("host: stop signal; quitting");
+        world().RequestQuit();
+    }
+}
 
 }  // namespace engine::host

@@ -112,12 +112,19 @@ private:
 
 // A host without a window and without SDL: the scripted input goes straight into the input
 // system, frames are drawn only for the screenshot, and the sound goes to a silent output
-// unless options.audioOutput names another.
+// unless options.audioOutput names another. SIGINT and SIGTERM (where nobody else handles
+// them) ask the world to quit at the next frame, so an interrupted run ends cleanly.
 class HeadlessHost : public Host {
 public:
     explicit HeadlessHost(World& world, HostOptions options = {});
     ~HeadlessHost() override;
     bool windowed() const override { return false; }
+
+protected:
+    void PollEvents() override;
+
+private:
+    bool ownSigint_ = false, ownSigterm_ = false;
 };
 
 }  // namespace engine::host

@@ -3,7 +3,9 @@
 #include "engine/host/Host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,24 @@ TEST_F(HeadlessHostTest, ScriptedInputLandsJustBeforeItsFrame) {
     host.ScheduleQuit(world().frameCount() + 2);
     EXPECT_EQ(host.Run().frames, 2);
     EXPECT_TRUE(world().quitRequested());
+}
+
+// As SDL's event loop did for headless runs: an interrupt ends the run cleanly (the world's
+// quitting listeners save the preferences) instead of killing the process.
+TEST_F(HeadlessHostTest, AnInterruptEndsTheRunAtTheNextFrame) {
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+    if (before.sa_handler != SIG_DFL) GTEST_SKIP() << "SIGINT is handled by someone else";
+    {
+        host::HeadlessHost host(world());
+        host.Frame();
+        ASSERT_EQ(std::raise(SIGINT), 0);
+        EXPECT_EQ(host.Run().frames, 1);
+        EXPECT_TRUE(world().quitRequested());
+    }
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_DFL) << "given back with the host";
 }
 
 class NamedOutput : public SilentAudioOutput {
