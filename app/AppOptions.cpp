@@ -127,7 +127,10 @@ std::string Usage() {
            "  --keys SPEC        scripted key presses: a key by control name (rightArrow, a,\n"
            "                     space, escape) pressed before frame FROM and released\n"
            "                     before frame TO (KEY@N: held for frame N only), e.g.\n"
-           "                     rightArrow@10-40,space@50\n";
+           "                     rightArrow@10-40,space@50\n"
+           "environment: VARNHOLD_AUDIO=sdl plays through the SDL audio device also headless,\n"
+           "  VARNHOLD_AUDIO=silent plays nowhere also in a window (default: the device in a\n"
+           "  window, silence headless)\n";
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/ScreenShaders.h"
 #include "engine/io/Resources.h"
@@ -134,9 +135,7 @@ std::shared_ptr<Material> Material::Parse(const std::string& text, const std::st
         if (kind == "shader") {
             // The shader name runs to the end of the line (names may hold blanks).
             auto pos = raw.find("shader") + 6;
-            std::string sname = raw.substr(pos);
-            sname.erase(0, sname.find_first_not_of(" \t"));
-            sname.erase(sname.find_last_not_of(" \t\r") + 1);
+            const std::string sname(common::Trim(std::string_view(raw).substr(pos)));
             Shader* s = Shader::Find(sname);
             if (!s) return fail(lineNo, "unknown shader '" + sname + "'");
             m->shader = s;

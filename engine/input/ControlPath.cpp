@@ -1,35 +1,15 @@
 #include "engine/input/ControlPath.h"
 
-#include <cctype>
-
+#include "common/Strings.h"
 #include "engine/input/InputControl.h"
 
 namespace engine::path_detail {
-
-namespace {
-char LowerChar(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-}  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
-    return true;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = LowerChar(c);
-    return out;
-}
 
 bool GlobMatchNoCase(std::string_view p, std::string_view t) {
     // Iterative '*' matching with one backtrack point.
     size_t pi = 0, ti = 0, star = std::string_view::npos, mark = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && p[pi] != '*' && LowerChar(p[pi]) == LowerChar(t[ti])) {
+        if (pi < p.size() && p[pi] != '*' && common::LowerChar(p[pi]) == common::LowerChar(t[ti])) {
             ++pi, ++ti;
         } else if (pi < p.size() && p[pi] == '*') {
             star = pi++;
@@ -104,7 +84,7 @@ bool MatchesComponent(const InputControl& control, const Component& c) {
         case Component::Kind::Usage:
             return control.HasUsage(c.text);
         case Component::Kind::Layout:
-            return EqualsNoCase(control.layout(), c.text);
+            return common::EqualsNoCase(control.layout(), c.text);
         case Component::Kind::Name:
             if (GlobMatchNoCase(c.text, control.name())) return true;
             for (auto& a : control.aliases())

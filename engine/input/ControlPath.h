@@ -16,8 +16,6 @@ class InputControl;
 // Names match a control's name or one of its aliases, case-insensitively.
 namespace path_detail {
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-std::string Lower(std::string_view s);
 bool GlobMatchNoCase(std::string_view pattern, std::string_view text);
 
 struct Component {

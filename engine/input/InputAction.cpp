@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/ControlPath.h"
@@ -38,9 +39,9 @@ struct CompositeType {
 CompositeType ParseComposite(std::string_view path) {
     CompositeType t;
     std::string_view name = path.substr(0, path.find('('));
-    if (path_detail::EqualsNoCase(name, "2DVector") || path_detail::EqualsNoCase(name, "Dpad"))
+    if (common::EqualsNoCase(name, "2DVector") || common::EqualsNoCase(name, "Dpad"))
         t.kind = CompositeKind::Vector2D;
-    else if (path_detail::EqualsNoCase(name, "1DAxis") || path_detail::EqualsNoCase(name, "Axis"))
+    else if (common::EqualsNoCase(name, "1DAxis") || common::EqualsNoCase(name, "Axis"))
         t.kind = CompositeKind::Axis1D;
     size_t open = path.find('(');
     if (open != std::string_view::npos) {
@@ -61,10 +62,10 @@ int PartIndex(CompositeKind kind, std::string_view name) {
     static const char* const k1D[] = {"negative", "positive"};
     if (kind == CompositeKind::Vector2D) {
         for (int i = 0; i < 4; ++i)
-            if (path_detail::EqualsNoCase(name, k2D[i])) return i;
+            if (common::EqualsNoCase(name, k2D[i])) return i;
     } else if (kind == CompositeKind::Axis1D) {
         for (int i = 0; i < 2; ++i)
-            if (path_detail::EqualsNoCase(name, k1D[i])) return i;
+            if (common::EqualsNoCase(name, k1D[i])) return i;
     }
     return -1;
 }
@@ -405,7 +406,7 @@ InputAction* InputActionMap::AddAction(std::string name, InputActionType type, s
 
 InputAction* InputActionMap::FindAction(std::string_view name) const {
     for (auto& a : actions_)
-        if (path_detail::EqualsNoCase(a->name(), name)) return a.get();
+        if (common::EqualsNoCase(a->name(), name)) return a.get();
     return nullptr;
 }
 
@@ -439,7 +440,7 @@ InputActionMap* InputActionAsset::AddActionMap(std::string name) {
 
 InputActionMap* InputActionAsset::FindActionMap(std::string_view name) const {
     for (auto& m : maps_)
-        if (path_detail::EqualsNoCase(m->name(), name)) return m.get();
+        if (common::EqualsNoCase(m->name(), name)) return m.get();
     return nullptr;
 }
 

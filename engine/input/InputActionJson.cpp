@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "common/Strings.h"
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputAction.h"
 
@@ -32,11 +33,11 @@ bool OptBool(const json& o, const char* key, bool& out) {
 }
 
 bool ParseType(const std::string& s, InputActionType& out) {
-    if (s.empty() || path_detail::EqualsNoCase(s, "Value"))
+    if (s.empty() || common::EqualsNoCase(s, "Value"))
         out = InputActionType::Value;
-    else if (path_detail::EqualsNoCase(s, "Button"))
+    else if (common::EqualsNoCase(s, "Button"))
         out = InputActionType::Button;
-    else if (path_detail::EqualsNoCase(s, "PassThrough"))
+    else if (common::EqualsNoCase(s, "PassThrough"))
         out = InputActionType::PassThrough;
     else
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Strings.h"
 #include "engine/core/Time.h"
 #include "engine/input/ControlAccess.h"
 #include "engine/input/ControlPath.h"
@@ -33,7 +34,7 @@ void InputControl::Describe(InputControl& c, std::initializer_list<const char*> 
 
 bool InputControl::HasUsage(std::string_view usage) const {
     for (auto& u : usages_)
-        if (path_detail::EqualsNoCase(u, usage)) return true;
+        if (common::EqualsNoCase(u, usage)) return true;
     return false;
 }
 

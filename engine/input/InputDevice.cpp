@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/Strings.h"
 #include "engine/input/ControlAccess.h"
 #include "engine/input/ControlPath.h"
 #include "engine/input/InputSystem.h"
@@ -199,7 +200,7 @@ Joystick::Joystick(const JoystickDesc& desc) : InputDevice(desc.name, desc.layou
 
 ButtonControl* Joystick::button(std::string_view name) const {
     for (auto* b : buttons_)
-        if (path_detail::EqualsNoCase(b->name(), name)) return b;
+        if (common::EqualsNoCase(b->name(), name)) return b;
     return nullptr;
 }
 

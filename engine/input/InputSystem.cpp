@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -59,7 +60,7 @@ struct InputSystem::State {
                  {"Pointer", ""},
                  {"Mouse", "Pointer"},
                  {"Touchscreen", "Pointer"}})
-            layouts[path_detail::Lower(n)] = b;
+            layouts[common::Lower(n)] = b;
     }
 };
 
@@ -195,7 +196,7 @@ const std::vector<InputDevice*>& InputSystem::devices() {
 
 InputDevice* InputSystem::GetDevice(std::string_view name) {
     for (auto* d : S().devices)
-        if (path_detail::EqualsNoCase(d->name(), name)) return d;
+        if (common::EqualsNoCase(d->name(), name)) return d;
     return nullptr;
 }
 
@@ -369,15 +370,15 @@ void InputSystem::ApplyDeviceChange(InputDevice* d, InputDeviceChange change) {
 
 void InputSystem::RegisterLayout(std::string name, std::string baseLayout) {
     if (name.empty()) return;
-    S().layouts[path_detail::Lower(name)] = std::move(baseLayout);
+    S().layouts[common::Lower(name)] = std::move(baseLayout);
 }
 
 bool InputSystem::IsLayoutOrDerived(std::string_view layout, std::string_view base) {
     auto& layouts = S().layouts;
     std::string cur(layout);
     for (int depth = 0; depth < 16 && !cur.empty(); ++depth) {  // bounded: a cycle ends the walk
-        if (path_detail::EqualsNoCase(cur, base)) return true;
-        auto it = layouts.find(path_detail::Lower(cur));
+        if (common::EqualsNoCase(cur, base)) return true;
+        auto it = layouts.find(common::Lower(cur));
         if (it == layouts.end()) return false;
         cur = it->second;
     }
@@ -618,7 +619,7 @@ void InputSystem::ApplyTouch(Touchscreen* screen, int kind, int id, Vector2 pos)
 
 InputDevice* InputSystem::AcquireVirtualDevice(std::string_view layout) {
     auto& s = S();
-    std::string key = path_detail::Lower(layout);
+    std::string key = common::Lower(layout);
     for (auto& v : s.virtuals)
         if (v.layout == key) {
             ++v.users;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "common/Strings.h"
 #include "engine/input/ControlPath.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ std::string_view KeyControlName(Key key) {
 Key KeyFromControlName(std::string_view name) {
     if (name.empty()) return Key::None;
     for (size_t i = 1; i < std::size(kNames); ++i)
-        if (path_detail::EqualsNoCase(kNames[i], name)) return static_cast<Key>(i);
+        if (common::EqualsNoCase(kNames[i], name)) return static_cast<Key>(i);
     return Key::None;
 }
 

@@ -1,17 +1,18 @@
 #include "engine/io/Files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <random>
 
+#include "common/AtomicWrite.h"
 #include "engine/io/Prefs.h"
 
 namespace engine {
@@ -26,19 +27,6 @@ fs::path DefaultDataPath() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "varnhold";
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/varnhold";
     return fs::temp_directory_path() / "varnhold";
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 }  // namespace
 
@@ -142,42 +130,23 @@ std::optional<std::string> Files::ReadText(const fs::path& p) {
     return data;
 }
 
-bool Files::WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data) {
-    return WriteAtomic(p, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+bool Files::WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data, common::Error* err) {
+    return WriteAtomic(p, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                       err);
 }
 
-bool Files::WriteAtomic(const fs::path& p, std::string_view data) {
+bool Files::WriteAtomic(const fs::path& p, std::string_view data, common::Error* err) {
     std::error_code ec;
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    static std::atomic<uint64_t> counter{0};
-    fs::path tmp = p;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
     if (g_failNextWrite.exchange(false)) {
-        WriteAll(fd, data.data(), data.size() / 2);
-        ::close(fd);
-        return false;  // the temporary stays behind, as after a crash
+        // Half the data in a temporary that stays behind, as after a crash.
+        fs::path tmp = p;
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-interrupted";
+        std::ofstream(tmp, std::ios::binary)
+            .write(data.data(), static_cast<std::streamsize>(data.size() / 2));
+        return common::Fail(err, {EIO, "the write to " + p.string() + " was interrupted"});
     }
-    bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, p, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    if (p.has_parent_path()) {
-        int dfd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
-    return true;
+    return common::WriteAtomic(p, data, err);
 }
 
 void Files::FailNextWriteForTesting() { g_failNextWrite = true; }

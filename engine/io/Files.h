@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Error.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -37,9 +39,11 @@ public:
     static std::optional<std::vector<uint8_t>> ReadAll(const fs::path& p);
     static std::optional<std::string> ReadText(const fs::path& p);
     // Writes beside the target and renames over it, so the target is either the old or the
-    // new content, never a part.
-    static bool WriteAtomic(const fs::path& p, std::string_view data);
-    static bool WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data);
+    // new content, never a part (common::WriteAtomic; missing folders are made first). On
+    // failure *err, when given, says why.
+    static bool WriteAtomic(const fs::path& p, std::string_view data, common::Error* err = nullptr);
+    static bool WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data,
+                            common::Error* err = nullptr);
 
     // Test hook: the next atomic write stops half-way, as if the process had died.
     static void FailNextWriteForTesting();

@@ -147,8 +147,8 @@ bool Prefs::Save() {
         text = root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
         file = s.file;
     }
-    if (!Files::WriteAtomic(file, text)) {
-        Log::Error("saving preferences failed: " + file.string());
+    if (common::Error err; !Files::WriteAtomic(file, text, &err)) {
+        Log::Error("saving preferences failed: " + err.message);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/Strings.h"
 #include "engine/io/Files.h"
 
 #ifndef VH_RESOURCE_DIR
@@ -29,9 +30,7 @@ State& S() {
 std::string Key(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
     while (!name.empty() && name.front() == '/') name.erase(0, 1);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    return common::Lower(name);
 }
 
 std::filesystem::path RootLocked(State& s) {

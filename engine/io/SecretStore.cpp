@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/AtomicWrite.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -109,31 +110,11 @@ bool ReadKey(const std::filesystem::path& file, Key& key) {
 }
 
 // Written to a private temporary file and renamed into place, so no reader sees half a key.
-bool WriteKey(const std::filesystem::path& file, const Key& key) {
+bool WriteKey(const std::filesystem::path& file, const Key& key, common::Error* err) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    auto tmp = file;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);  // whatever the umask
-    size_t put = 0;
-    bool ok = true;
-    while (put < kKeyBytes) {
-        ssize_t n = ::write(fd, key.data() + put, kKeyBytes - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        put += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return common::WriteAtomic(
+        file, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), err, 0600);
 }
 
 // The key of the current data directory; with `create`, made when there is none (or when the
@@ -149,8 +130,8 @@ bool LoadKey(Key& key, bool create) {
         Log::Warning("the device key file is damaged; making a new key");
     }
     if (RAND_bytes(key.data(), static_cast<int>(kKeyBytes)) != 1) return false;
-    if (!WriteKey(file, key)) {
-        Log::Error("could not write the device key file");
+    if (common::Error err; !WriteKey(file, key, &err)) {
+        Log::Error("could not write the device key file: " + err.message);
         Wipe(key.data(), key.size());
         return false;
     }
@@ -184,7 +165,7 @@ std::optional<std::string> Seal(const Key& key, const std::string& aad, const st
 }
 
 std::optional<std::string> Open(const Key& key, const std::string& aad, const std::string& text) {
-    if (text.rfind(kPrefix, 0) != 0) return std::nullopt;
+    if (!text.starts_with(kPrefix)) return std::nullopt;
     auto raw = Unbase64(std::string_view(text).substr(kPrefix.size()));
     if (!raw || raw->size() < kNonceBytes + kTagBytes) return std::nullopt;
     size_t ctLen = raw->size() - kNonceBytes - kTagBytes;
@@ -236,7 +217,7 @@ bool SecretStore::Set(const std::string& key, const std::string& value) {
 std::optional<std::string> SecretStore::Get(const std::string& key) {
     if (!Prefs::HasKey(key)) return std::nullopt;
     std::string text = Prefs::GetString(key);
-    if (text.rfind(kPrefix, 0) != 0) return std::nullopt;
+    if (!text.starts_with(kPrefix)) return std::nullopt;
     Key k{};
     if (!LoadKey(k, false)) return std::nullopt;
     auto plain = Open(k, key, text);
@@ -254,7 +235,7 @@ void SecretStore::Delete(const std::string& key) {
 }
 
 bool SecretStore::IsSealed(const std::string& key) {
-    return Prefs::HasKey(key) && Prefs::GetString(key).rfind(kPrefix, 0) == 0;
+    return Prefs::HasKey(key) && Prefs::GetString(key).starts_with(kPrefix);
 }
 
 }  // namespace engine

@@ -79,6 +79,8 @@ struct HttpResponse {
 
 using RequestId = uint64_t;
 
+class HttpTransport;
+
 namespace detail {
 class HttpCore;
 }
@@ -105,20 +107,23 @@ private:
     RequestId id_ = 0;
 };
 
-// HTTP client over libcurl's multi interface. Transfers run on a worker thread; their
-// completions wait there until Poll() hands them out, so every callback runs on the thread
-// that polls (the main thread, during a frame's early hooks when attached to a world).
-// Send, Cancel and Poll are main-thread calls. Each request gets exactly one callback unless
-// it is cancelled: explicitly, by its handle, by its owner's destruction or by the client's.
-// Only http and https go out (file:// only for GetFile); redirects are followed here, not by
-// libcurl, so each hop is checked against the same rules and the caller's headers stay with
-// the original scheme, host and port.
+// HTTP client over a transport (libcurl's multi interface unless another is given). Transfers
+// run on the transport's worker thread; their completions wait until Poll() hands them out,
+// so every callback runs on the thread that polls (the main thread, during a frame's early
+// hooks when attached to a world). Send, Cancel and Poll are main-thread calls. Each request
+// gets exactly one callback unless it is cancelled: explicitly, by its handle, by its owner's
+// destruction or by the client's. Only http and https go out (file:// only for GetFile);
+// redirects are followed by the transport, not by libcurl, so each hop is checked against the
+// same rules and the caller's headers stay with the original scheme, host and port.
 class Http {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
 
     Http();                       // the caller polls
     explicit Http(World& world);  // polled by the world's early hook; detached when it ends
+    // Over another transport (see HttpTransport.h; the default is libcurl's).
+    explicit Http(std::shared_ptr<HttpTransport> transport);
+    Http(World& world, std::shared_ptr<HttpTransport> transport);
     ~Http();                      // cancels what is still pending
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;

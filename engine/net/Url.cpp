@@ -6,16 +6,12 @@
 #include <atomic>
 #include <cctype>
 
+#include "common/Strings.h"
+
 namespace engine::net {
 
 namespace {
 std::atomic<bool> g_loopbackHttpAllowed{false};
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string Part(CURLU* u, CURLUPart what, unsigned flags = 0) {
     char* out = nullptr;
@@ -62,8 +58,8 @@ std::optional<UrlOrigin> ParseOrigin(std::string_view url) {
     std::optional<UrlOrigin> out;
     if (rc == CURLUE_OK) {
         UrlOrigin o;
-        o.scheme = Lower(Part(u, CURLUPART_SCHEME));
-        o.host = Lower(Part(u, CURLUPART_HOST));
+        o.scheme = common::Lower(Part(u, CURLUPART_SCHEME));
+        o.host = common::Lower(Part(u, CURLUPART_HOST));
         o.port = Part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
         if (!o.scheme.empty()) out = std::move(o);
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/Strings.h"
+
 namespace engine {
 
 namespace {
@@ -38,8 +40,7 @@ std::optional<Color> ParseColor(std::string_view v) {
         {"red", 0xff0000},     {"silver", 0xc0c0c0},    {"teal", 0x008080},
         {"white", 0xffffff},   {"yellow", 0xffff00},
     };
-    std::string lower(v);
-    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = common::Lower(v);
     for (auto& n : kNames)
         if (lower == n.name)
             return Color{((n.rgb >> 16) & 0xff) / 255.0f, ((n.rgb >> 8) & 0xff) / 255.0f,

@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <lz4.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "common/AtomicWrite.h"
 #include "platform/morvath/Bytes.h"
 #include "platform/morvath/Machine.h"
 
@@ -92,28 +91,9 @@ bool DecodeCompressedState(const uint8_t* src, size_t size, uint8_t* out) {
     return n == static_cast<int>(kStateSize);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty()) return false;
-    std::string tmpl = path + ".tmpXXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && fchmod(fd, 0644) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(tmpl.c_str());
-    return ok;
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
+                     common::Error* err) {
+    return common::WriteAtomic(path, bytes, err);
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize) {

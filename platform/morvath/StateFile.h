@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Error.h"
+
 namespace morvath {
 
 enum class FileKind { State, Bram };
@@ -36,9 +38,10 @@ std::optional<std::vector<uint8_t>> DecodeFile(FileKind kind, uint32_t romId, co
 // both sides, to exactly kStateSize bytes into out.
 bool DecodeCompressedState(const uint8_t* src, size_t size, uint8_t* out);
 
-// Whole-file helpers. WriteFileAtomic writes a temporary file in the same folder, syncs it and
-// renames it over path.
-bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
+// Whole-file helpers. WriteFileAtomic is common::WriteAtomic: a temporary file in the same
+// folder, synced and renamed over path; *err, when given, says why it failed.
+bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
+                     common::Error* err = nullptr);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize);
 
 }  // namespace morvath

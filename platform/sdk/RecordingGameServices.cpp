@@ -38,7 +38,7 @@ struct ParsedToken {
 };
 
 std::optional<ParsedToken> ParseToken(const std::string& token) {
-    if (token.rfind("board:", 0) != 0) return std::nullopt;
+    if (!token.starts_with("board:")) return std::nullopt;
     std::vector<int32_t> parts;
     size_t pos = 6;
     while (pos <= token.size()) {
