@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "app/AppHost.h"
 #include "app/AppOptions.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/desktop/DesktopHost.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -59,29 +59,7 @@ int Main(const std::vector<std::string>& args) {
                      kStartScene);
     }
 
-    engine::desktop::HostOptions host;
-    host.mode =
-        opts.headless ? engine::desktop::HostMode::Headless : engine::desktop::HostMode::Auto;
-    host.frames = opts.frames;
-    host.screenshotPath = opts.screenshot;
-    host.screenshotFrame = opts.atFrame;
-    engine::desktop::DesktopHost desktop(world, host);
-    for (const ScriptedKey& k : opts.keys) {
-        desktop.ScheduleKey(k.from, k.key, true);
-        desktop.ScheduleKey(k.to, k.key, false);
-    }
-    std::printf("app: %s\n", desktop.windowed() ? ("window (" + desktop.videoDriver() + ")").c_str()
-                                                : "headless");
-    auto res = desktop.Run();
-    std::printf("app: ran %lld frames\n", static_cast<long long>(res.frames));
-    if (!opts.screenshot.empty()) {
-        if (!res.screenshotWritten) {
-            std::fprintf(stderr, "app: no screenshot: %s\n", res.screenshotError.c_str());
-            return 1;
-        }
-        std::printf("app: screenshot written to %s\n", opts.screenshot.c_str());
-    }
-    return 0;
+    return RunHost(world, opts, "app");
 }
 
 }  // namespace app
