@@ -178,8 +178,8 @@ engine::Text* TextChild(GameObject& parent, const std::string& name, Vector2 anc
 void StyleButton(engine::Button& button) {
     auto& c = button.colors;
     c.normalColor = {1, 1, 1, 1};
-    c.highlightedColor = {1.2f, 1.2f, 1.2f, 1};
-    c.selectedColor = {1.45f, 1.45f, 1.45f, 1};
+    c.highlightedColor = {1.15f, 1.15f, 1.15f, 1};
+    c.selectedColor = {1.3f, 1.3f, 1.3f, 1};
     c.pressedColor = {0.8f, 0.8f, 0.8f, 1};
     c.fadeDuration = 0.08f;
 }

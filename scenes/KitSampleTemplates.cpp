@@ -152,9 +152,9 @@ void BuildMainMenuPanel(GameObject& root) {
 
 void BuildTimerPanel(GameObject& root) {
     Stretch(root);
-    GameObject* card = Card(root, {860, 470}, {0, -30}, pal::kAccent, "Timer",
-                            "A 3-second timer, a timed task and a worker thread, restarted each "
-                            "time this panel opens.");
+    GameObject* card =
+        Card(root, {860, 470}, {0, -30}, pal::kAccent, "Timer",
+             "A 3-second timer, a timed task and a worker thread, restarted on entry.");
     GameObject* well = Place(*card, "Well", kCenter, kCenter, {0, -6}, {640, 190});
     Fill(*well, {640, 190}, pal::kWell, 16);
     auto* text = TextChild(*well, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, "", 36, pal::kText,
@@ -192,20 +192,22 @@ void BuildLocalizationPanel(GameObject& root) {
     Fill(*well, {700, 150}, pal::kWell, 16);
     auto* greeting =
         TextChild(*well, "Greeting", {0, 0.5f}, {1, 1}, {0, -4}, {-40, -8}, "_KIT_SAMPLE_GREETING",
-                  32, pal::kText, TextAnchor::MiddleCenter, true);
+                  30, pal::kText, TextAnchor::MiddleCenter, true);
     greeting->gameObject()->AddComponent<MyLocalization>();
     auto* language = TextChild(*well, "Language", {0, 0}, {1, 0.5f}, {0, 8}, {-40, -8},
                                "_KIT_SAMPLE_LANGUAGE", 19, pal::kMuted);
     language->gameObject()->AddComponent<MyLocalization>();
-    MakeButton(*card, "VI", kCenter, {-120, -128}, {216, 54}, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t");
+    MakeButton(*card, "VI", kCenter, {-120, -128}, {216, 54}, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t")
+        ->gameObject()
+        ->AddComponent<SelectOnEnable>();
     MakeButton(*card, "EN", kCenter, {120, -128}, {216, 54}, "English");
 }
 
 void BuildPoolPanel(GameObject& root) {
     Stretch(root);
-    GameObject* card = Card(root, {860, 470}, {0, -30}, pal::kAmber, "Object pool",
-                            "Use takes a copy from the pool (a new one when none is free); "
-                            "Return gives the newest back.");
+    GameObject* card =
+        Card(root, {860, 470}, {0, -30}, pal::kAmber, "Object pool",
+             "Use takes a free copy or makes one; Return gives the newest copy back.");
     // The copies are placed around its centre, up to 200 units across and 50 up or down.
     GameObject* pools = Place(*card, "Pools", kCenter, kCenter, {0, 14}, {500, 176});
     Fill(*pools, {500, 176}, pal::kWell, 16);
@@ -218,9 +220,11 @@ void BuildPoolPanel(GameObject& root) {
                              {"ReturnUI", "Return UI", pal::kButton},
                              {"UseParticle", "Use particle", pal::kAmber},
                              {"ReturnParticle", "Return particle", pal::kButton}};
-    for (int i = 0; i < 4; ++i)
-        MakeButton(*card, entries[i].name, kCenter, {-294.0f + i * 196, -138}, {180, 50},
-                   entries[i].label, entries[i].color, 18);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = MakeButton(*card, entries[i].name, kCenter, {-294.0f + i * 196, -138}, {180, 50},
+                             entries[i].label, entries[i].color, 18);
+        if (i == 0) b->gameObject()->AddComponent<SelectOnEnable>();
+    }
 }
 
 void BuildDrawPanel(GameObject& root) {
@@ -230,19 +234,19 @@ void BuildDrawPanel(GameObject& root) {
     GameObject* well = Place(*card, "Well", kCenter, kCenter, {0, -20}, {760, 250});
     Fill(*well, {760, 250}, pal::kWell, 16);
     auto* note = TextChild(*well, "Note", {0, 1}, {1, 1}, {0, -40}, {-60, 50},
-                           "Debug shapes show in the editor's scene view only; this build draws "
-                           "none of them.",
+                           "Debug shapes appear in the editor only; this build draws none of them.",
                            18, pal::kMuted);
     note->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
     struct Shape {
         const char* label;
         engine::Color color;
     };
+    // Columns by kind; the bright colour above the dark one.
     const Shape shapes[] = {{"Line", {0.95f, 0.25f, 0.25f, 1}},
-                            {"Line", {0.55f, 0.1f, 0.1f, 1}},
                             {"Circle r10", {0.25f, 0.85f, 0.35f, 1}},
-                            {"Circle r10", {0.1f, 0.45f, 0.15f, 1}},
                             {"Arc 60\xC2\xB0 r20", {0.3f, 0.5f, 1, 1}},
+                            {"Line", {0.55f, 0.1f, 0.1f, 1}},
+                            {"Circle r10", {0.1f, 0.45f, 0.15f, 1}},
                             {"Arc 60\xC2\xB0 r10", {0.12f, 0.2f, 0.55f, 1}}};
     for (int i = 0; i < 6; ++i) {
         const float x = -250.0f + (i % 3) * 250, y = i < 3 ? 0.0f : -60.0f;
