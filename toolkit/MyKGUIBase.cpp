@@ -85,6 +85,7 @@ void MyKGUIBase::_LookUpRoot(engine::GameObject* canvas, const char* canvasName,
 void MyKGUIPanel::OnKGUIInit() {
     mIsLoaded = true;
     MyKGUIManager* manager = MyKGUIManager::Instance();
+    if (!manager) return;
     engine::GameObject* canvas = mIsHUD ? manager->CanvasOnTop() : manager->Canvas();
     _LookUpRoot(canvas, mIsHUD ? "CanvasOnTop" : "Canvas", "Panels", true,
                 MyKGUIManager::kPanelsTemplatePath);
@@ -92,7 +93,8 @@ void MyKGUIPanel::OnKGUIInit() {
 
 void MyKGUIPanel::OnKGUIEnter() {
     MyKGUIBase::OnKGUIEnter();
-    if (!mIsHUD) MyKGUIManager::Instance()->RegisterPanel(this);
+    if (MyKGUIManager* manager = MyKGUIManager::Instance(); manager && !mIsHUD)
+        manager->RegisterPanel(this);
 }
 
 void MyKGUIPanel::OnKGUIDestroy() {
@@ -103,7 +105,9 @@ void MyKGUIPanel::OnKGUIDestroy() {
 
 void MyKGUIPopup::OnKGUIInit() {
     mIsLoaded = true;
-    _LookUpRoot(MyKGUIManager::Instance()->CanvasOnTop(), "CanvasOnTop", "Popups", false,
+    MyKGUIManager* manager = MyKGUIManager::Instance();
+    if (!manager) return;
+    _LookUpRoot(manager->CanvasOnTop(), "CanvasOnTop", "Popups", false,
                 MyKGUIManager::kPopupsTemplatePath);
 }
 

@@ -42,7 +42,6 @@ TEST_F(KitSamplesTest, TheTimerPanelClimbsToOneHundredPercentOverThreeSeconds) {
     Step();  // its first update writes the text
     auto* timer = dynamic_cast<TestTimerPanel*>(Panel(P::TimerPanel));
     ASSERT_TRUE(timer && timer->mText);
-    EXPECT_TRUE(log.Contains("click"));
     const std::regex line("timer (\\d+)%\ncoroutine (doing|done)");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(timer->mText->text, m, line)) << timer->mText->text;
@@ -58,7 +57,8 @@ TEST_F(KitSamplesTest, TheTimerPanelClimbsToOneHundredPercentOverThreeSeconds) {
     Advance(1.0);
     EXPECT_EQ(timer->mText->text, "timer 100%\ncoroutine done");
 
-    MyUtilities::JoinThreads();
+    MyUtilities::JoinThreads();  // before the log is read: the worker writes to it
+    EXPECT_TRUE(log.Contains("click"));
     EXPECT_TRUE(log.Contains("ThreadJob"));
     EXPECT_TRUE(log.Contains("ThreadCallback"));
 
