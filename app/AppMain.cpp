@@ -1,17 +1,12 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <optional>
 
+#include "app/AppHost.h"
 #include "app/AppOptions.h"
 #include "app/InputWiring.h"
-#include "engine/audio/AudioOutput.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/desktop/DesktopHost.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -24,18 +19,6 @@ namespace app {
 namespace {
 // VARNHOLD_AUDIO: "sdl" plays through the SDL audio device also headless, "silent" plays
 // nowhere also in a window; unset, the host's own (the device in a window, silence headless).
-std::optional<std::function<std::unique_ptr<engine::AudioOutput>()>> AudioFromEnvironment() {
-    const char* v = std::getenv("VARNHOLD_AUDIO");
-    if (!v || !*v) return std::nullopt;
-    const std::string choice = v;
-    if (choice == "sdl") return &engine::desktop::MakeSdlAudioOutput;
-    if (choice == "silent")
-        return []() -> std::unique_ptr<engine::AudioOutput> {
-            return std::make_unique<engine::SilentAudioOutput>();
-        };
-    std::fprintf(stderr, "app: VARNHOLD_AUDIO is 'sdl' or 'silent', not '%s'; ignored\n", v);
-    return std::nullopt;
-}
 }  // namespace
 
 int Main(const std::vector<std::string>& args) {
@@ -83,30 +66,7 @@ int Main(const std::vector<std::string>& args) {
                      kStartScene);
     }
 
-    engine::desktop::HostOptions host;
-    host.mode =
-        opts.headless ? engine::desktop::HostMode::Headless : engine::desktop::HostMode::Auto;
-    host.frames = opts.frames;
-    host.screenshotPath = opts.screenshot;
-    host.screenshotFrame = opts.atFrame;
-    if (auto audio = AudioFromEnvironment()) host.audioOutput = std::move(*audio);
-    auto runner = engine::desktop::OpenHost(world, std::move(host));
-    for (const ScriptedKey& k : opts.keys) {
-        runner->ScheduleKey(k.from, k.key, true);
-        runner->ScheduleKey(k.to, k.key, false);
-    }
-    std::printf("app: %s\n", runner->windowed() ? ("window (" + runner->videoDriver() + ")").c_str()
-                                                : "headless");
-    auto res = runner->Run();
-    std::printf("app: ran %lld frames\n", static_cast<long long>(res.frames));
-    if (!opts.screenshot.empty()) {
-        if (!res.screenshotWritten) {
-            std::fprintf(stderr, "app: no screenshot: %s\n", res.screenshotError.c_str());
-            return 1;
-        }
-        std::printf("app: screenshot written to %s\n", opts.screenshot.c_str());
-    }
-    return 0;
+    return RunHost(world, opts, "app");
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -105,6 +106,8 @@ World::World(std::unique_ptr<ClockSource> clock) : clock_(std::move(clock)) {
 }
 
 World::~World() {
+    // Worker jobs touch no objects, but none may outlive the program's state.
+    WorkerThreads::JoinAll();
     quitting.Invoke();
     for (size_t i = 0; i < live_.size(); ++i)
         if (Component* c = live_[i]; c && c->awoken_) Guarded("OnApplicationQuit", c, [&] { c->OnApplicationQuit(); });
@@ -537,7 +540,21 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name) {
     return op;
 }
 
+std::shared_ptr<AsyncOperation> World::UnloadUnusedAssets() {
+    auto op = std::make_shared<AsyncOperation>();
+    releases_.push_back(op);
+    return op;
+}
+
 void World::ProcessSceneLoads() {
+    // Releases asked for during a frame finish at the end of the next one.
+    for (auto& op : releases_) {
+        if (op->framesLoading_++ == 0) continue;
+        op->progress_ = 1.0f;
+        op->done_ = true;
+        ++unusedAssetReleases_;
+    }
+    std::erase_if(releases_, [](const std::shared_ptr<AsyncOperation>& op) { return op->done_; });
     auto op = loading_;
     if (!op || op->done_) return;
     if (op->progress_ >= 0.9f && op->allowSceneActivation) {

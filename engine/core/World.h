@@ -94,6 +94,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     // Frames an asynchronous load takes to reach 0.9 (default 3).
     void SetSceneLoadFrames(int frames) { sceneLoadFrames_ = frames < 1 ? 1 : frames; }
+    // Releases the resources nothing references any more; done at the end of the next frame.
+    std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+    int unusedAssetReleases() const { return unusedAssetReleases_; }
     Event<Scene*, LoadSceneMode> sceneLoaded;
 
     // ---- application
@@ -179,6 +182,8 @@ private:
     Scene persistent_;
     std::shared_ptr<AsyncOperation> loading_;
     int sceneLoadFrames_ = 3;
+    std::vector<std::shared_ptr<AsyncOperation>> releases_;
+    int unusedAssetReleases_ = 0;
 
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     RoutineId nextRoutine_ = 0;
