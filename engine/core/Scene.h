@@ -16,12 +16,15 @@ public:
     // Root objects in their order, the destroyed ones left out.
     std::vector<GameObject*> GetRootGameObjects() const;
     int rootCount() const { return static_cast<int>(GetRootGameObjects().size()); }
+    // The world's scene of hidden objects (World::CreateHiddenObject).
+    bool hidden() const { return hidden_; }
 
 private:
     friend class World;
     friend class GameObject;
     std::string name_;
     bool loaded_ = false;
+    bool hidden_ = false;
     std::vector<GameObject*> roots_;
 };
 

@@ -100,6 +100,9 @@ World::World(std::unique_ptr<ClockSource> clock) : clock_(std::move(clock)) {
     lastNow_ = startNow_ = clock_->Now();
     persistent_.name_ = "DontDestroyOnLoad";
     persistent_.loaded_ = true;
+    hidden_.name_ = "HideAndDontSave";
+    hidden_.loaded_ = true;
+    hidden_.hidden_ = true;
     if (g_current) Log::Warning("a second world replaces the current one");
     g_current = this;
     MainThread::BindToCurrentThread();
@@ -117,6 +120,8 @@ World::~World() {
         for (auto* root : std::vector<GameObject*>(s->roots_))
             if (root->alive()) DestroyObjectNow(root);
     for (auto* root : std::vector<GameObject*>(persistent_.roots_))
+        if (root->alive()) DestroyObjectNow(root);
+    for (auto* root : std::vector<GameObject*>(hidden_.roots_))
         if (root->alive()) DestroyObjectNow(root);
     while (!objects_.empty()) DestroyObjectNow(objects_.begin()->second.get());
     routines_.clear();
@@ -229,6 +234,7 @@ void World::RunStarts() {
 
 bool World::Visible(const Component* c, bool includeInactive) {
     if (!c->alive() || c->destroying_) return false;
+    if (c->gameObject_->scene_ && c->gameObject_->scene_->hidden_) return false;
     if (includeInactive) return true;
     return c->gameObject_->activeInHierarchy_;
 }
@@ -267,6 +273,14 @@ GameObject* World::NewObject(std::string name, GameObject* parent) {
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     return NewObject(std::move(name), parent);
+}
+
+GameObject* World::CreateHiddenObject(std::string name) {
+    Scene* building = buildingScene_;
+    buildingScene_ = &hidden_;
+    GameObject* obj = NewObject(std::move(name), nullptr);
+    buildingScene_ = building;
+    return obj;
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
@@ -465,7 +479,7 @@ void World::DontDestroyOnLoad(GameObject* obj) {
         Log::Warning("DontDestroyOnLoad only works for root objects: '" + obj->name_ + "'");
         return;
     }
-    if (obj->scene_ == &persistent_) return;
+    if (obj->scene_ == &persistent_ || obj->scene_ == &hidden_) return;
     RemoveRoot(obj);
     persistent_.roots_.push_back(obj);
     std::function<void(GameObject*)> setScene = [&](GameObject* o) {

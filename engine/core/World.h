@@ -64,6 +64,11 @@ public:
     void DestroyImmediate(Object* obj);
     void DontDestroyOnLoad(GameObject* obj);
     Scene* persistentScene() { return &persistent_; }
+    // A root object that no scene lists or saves: the finders (Find, FindWithTag,
+    // FindObjectOfType) do not see it or its children, scene loads leave it, and it lives until
+    // destroyed or the world ends. It wakes at once, as CreateObject's objects do.
+    GameObject* CreateHiddenObject(std::string name);
+    Scene* hiddenScene() { return &hidden_; }
 
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -180,6 +185,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
     Scene persistent_;
+    Scene hidden_;
     std::shared_ptr<AsyncOperation> loading_;
     int sceneLoadFrames_ = 3;
     std::vector<std::shared_ptr<AsyncOperation>> releases_;

@@ -13,6 +13,9 @@ namespace engine {
 enum class TextureFormat { RGB24 = 3, RGBA32 = 4 };
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
+// The format a texture asks the graphics device to keep it in. A tag only: the pixels here
+// stay RGB24 or RGBA32 and are drawn as they are.
+enum class GpuFormat { Uncompressed = 0, ETC2_RGBA8 = 1 };
 
 struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -52,6 +55,7 @@ public:
     std::string name;
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+    GpuFormat gpuFormat = GpuFormat::Uncompressed;
 
     // Replaces the pixels with exactly width x height x bytesPerPixel bytes (bottom row first);
     // false, with the texture unchanged, for any other size.

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/Strings.h"
+#include "engine/net/BodySink.h"
 #include "engine/net/HttpTransport.h"
 
 namespace engine::net {
@@ -62,6 +63,8 @@ struct Transfer {
     std::string formBody;
     HttpResponse response;
     bool overCap = false;
+    bool sinkRefused = false;
+    size_t streamed = 0;  // bytes handed to the request's body sink
     std::shared_ptr<const CertList> extraTrust;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -74,12 +77,31 @@ struct Transfer {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
+        if (t->request.bodySink && t->Successful()) {
+            if (t->streamed + n > t->cap) {
+                t->overCap = true;
+                return 0;
+            }
+            if (!t->request.bodySink->Write(reinterpret_cast<const uint8_t*>(data), n)) {
+                t->sinkRefused = true;
+                return 0;
+            }
+            t->streamed += n;
+            return n;
+        }
         if (t->response.body.size() + n > t->cap) {
             t->overCap = true;
             return 0;  // ends the transfer with a write error
         }
         t->response.body.append(data, n);
         return n;
+    }
+
+    // The reply being received has a 2xx status (known once its headers are in).
+    bool Successful() const {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        return status >= 200 && status < 300;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -326,6 +348,8 @@ private:
         if (result != CURLE_OK) {
             if (t->overCap)
                 r.error = "the reply is larger than " + std::to_string(t->cap) + " bytes";
+            else if (t->sinkRefused)
+                r.error = "the reply's body could not be stored";
             else
                 r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
             r.timedOut = result == CURLE_OPERATION_TIMEDOUT;

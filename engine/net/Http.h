@@ -19,6 +19,8 @@ class World;
 
 namespace engine::net {
 
+class BodySink;
+
 // One part of a multipart/form-data body: a text field, or a file with its name and type.
 struct MultipartPart {
     std::string name;
@@ -48,6 +50,9 @@ struct HttpRequest {
     int maxRedirects = 5;              // 0: a redirect reply is delivered as it came
     size_t maxResponseBytes = 0;       // 0: the client's cap
     bool localFile = false;            // a file:// read (GetFile); refused otherwise
+    // Takes the body of a 2xx final reply as it arrives, in place of HttpResponse::body (see
+    // BodySink.h); the bytes count against the cap. Other replies keep their body.
+    std::shared_ptr<BodySink> bodySink;
 
     static HttpRequest Get(std::string url);
     static HttpRequest PostForm(std::string url, std::vector<FormField> fields);

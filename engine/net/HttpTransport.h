@@ -40,9 +40,13 @@ std::optional<std::string> RefusedAddress(const HttpRequest& request);
 
 // Answers from a script and keeps every request it is given, for tests. A scripted reply is
 // the final one (no redirects are followed); answers reach the client's callbacks at its next
-// Poll, as a real transport's would.
+// Poll, as a real transport's would. A request with a body sink gets a 2xx reply's body through
+// it in pieces of kStreamPieceBytes; a reply scripted with a body and an error hands over that
+// body and then fails, as a transfer cut off part way does.
 class RecordingHttpTransport : public HttpTransport {
 public:
+    static constexpr size_t kStreamPieceBytes = 1500;
+
     struct Sent {
         RequestId id = 0;
         HttpRequest request;

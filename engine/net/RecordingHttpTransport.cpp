@@ -1,5 +1,9 @@
 #include "engine/net/HttpTransport.h"
 
+#include <algorithm>
+
+#include "engine/net/BodySink.h"
+
 namespace engine::net {
 
 void RecordingHttpTransport::Reply(const std::string& url, HttpResponse response) {
@@ -34,6 +38,7 @@ void RecordingHttpTransport::Start(RequestId id, HttpRequest request, double tim
                                    size_t maxResponseBytes) {
     Answer answer;
     HttpResponse reply;
+    std::shared_ptr<BodySink> sink;
     {
         std::lock_guard lock(mutex_);
         if (closed_) return;
@@ -50,7 +55,21 @@ void RecordingHttpTransport::Start(RequestId id, HttpRequest request, double tim
             reply.error = "the reply is larger than " + std::to_string(maxResponseBytes) + " bytes";
         }
         if (reply.url.empty()) reply.url = request.url;
+        sink = request.bodySink;
         sent_.push_back({id, std::move(request), timeoutSeconds, maxResponseBytes});
+    }
+    // A streamed body goes to the sink in pieces, as a real transfer's would; a scripted reply
+    // with both a body and an error delivers that body and then fails (a cut-off transfer).
+    if (sink && reply.status >= 200 && reply.status < 300) {
+        const auto* data = reinterpret_cast<const uint8_t*>(reply.body.data());
+        for (size_t at = 0; at < reply.body.size(); at += kStreamPieceBytes) {
+            size_t n = std::min(kStreamPieceBytes, reply.body.size() - at);
+            if (!sink->Write(data + at, n)) {
+                reply.error = "the reply's body could not be stored";
+                break;
+            }
+        }
+        reply.body.clear();
     }
     if (answer) answer(id, std::move(reply));
 }
