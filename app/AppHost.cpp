@@ -42,8 +42,9 @@ int RunHost(engine::World& world, const AppOptions& opts, const char* program) {
         runner->ScheduleKey(k.from, k.key, true);
         runner->ScheduleKey(k.to, k.key, false);
     }
-    std::printf("%s: %s\n", program,
-                runner->windowed() ? ("window (" + runner->videoDriver() + ")").c_str() : "headless");
+    std::printf(
+        "%s: %s\n", program,
+        runner->windowed() ? ("window (" + runner->videoDriver() + ")").c_str() : "headless");
     auto res = runner->Run();
     std::printf("%s: ran %lld frames\n", program, static_cast<long long>(res.frames));
     if (!opts.screenshot.empty()) {

@@ -28,7 +28,8 @@ public:
             if (gameObject()->IsRoot()) engine::DontDestroyOnLoad(gameObject());
             CorvaneDebug::LogError("[Singleton] registered " + detail::ReadableTypeName(typeid(T)));
         } else {
-            CorvaneDebug::LogError("[Singleton] duplicate of " + detail::ReadableTypeName(typeid(T)) + " removed");
+            CorvaneDebug::LogError("[Singleton] duplicate of " +
+                                   detail::ReadableTypeName(typeid(T)) + " removed");
             engine::Destroy(gameObject());
         }
     }
@@ -45,8 +46,9 @@ public:
     static T* Instance() {
         const std::string name = detail::ReadableTypeName(typeid(T));
         if (applicationIsQuitting) {
-            engine::Log::Warning("[Singleton] Instance '" + name +
-                                 "' already destroyed on application quit. Won't create again - returning null.");
+            engine::Log::Warning(
+                "[Singleton] Instance '" + name +
+                "' already destroyed on application quit. Won't create again - returning null.");
             return nullptr;
         }
         std::lock_guard lock(_lock);
@@ -55,7 +57,8 @@ public:
             if (!all.empty()) _instance = engine::Ref<T>(all.front());
             if (all.size() > 1) {
                 engine::Log::Error(
-                    "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
+                    "[Singleton] Something went really wrong  - there should never be more than 1 "
+                    "singleton! "
                     "Reopening the scene might fix it.");
             } else if (!_instance) {
                 auto* w = engine::World::Current();
@@ -67,7 +70,8 @@ public:
                                   " is needed in the scene, so '" + obj->name() +
                                   "' was created with DontDestroyOnLoad.");
             } else {
-                engine::Log::Info("[Singleton] Using instance already created: " + _instance->gameObject()->name());
+                engine::Log::Info("[Singleton] Using instance already created: " +
+                                  _instance->gameObject()->name());
             }
         }
         return _instance.get();

@@ -1,6 +1,7 @@
 #include "framework/EventManager.h"
 
-EventManager::ListenerId EventManager::StartListening(const std::string& eventName, std::function<void()> listener) {
+EventManager::ListenerId EventManager::StartListening(const std::string& eventName,
+                                                      std::function<void()> listener) {
     auto* m = instance();
     if (!m) return 0;
     return m->eventDictionary[eventName].AddListener(std::move(listener));

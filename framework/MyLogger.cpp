@@ -6,7 +6,9 @@ namespace MyClasses {
 
 std::optional<std::string> MyLogger::lastForwarded;
 
-void MyLogger::Log(const std::string& content, ELevel level) { Log(level, content); }
+void MyLogger::Log(const std::string& content, ELevel level) {
+    Log(level, content);
+}
 
 void MyLogger::Log(ELevel level, const std::string& content) {
     if (ENABLE_LOG && ENABLE_LOG_LEVEL && static_cast<int>(level) >= static_cast<int>(LOG_LEVEL))
@@ -19,7 +21,8 @@ void MyLogger::Log(const std::optional<std::string>& tag, const std::string& con
         if (entry == tag) PassOn(content, tag ? tag : std::optional<std::string>("null"), true);
 }
 
-void MyLogger::PassOn(const std::string& content, const std::optional<std::string>& tag, bool tagged) {
+void MyLogger::PassOn(const std::string& content, const std::optional<std::string>& tag,
+                      bool tagged) {
     std::string text = tagged && tag ? "[" + *tag + "] " + content : content;
     lastForwarded = text;
     CorvaneDebug::Log(text);

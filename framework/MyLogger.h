@@ -18,7 +18,8 @@ public:
     static inline ELevel LOG_LEVEL = ELevel::Info;
     static inline bool ENBLE_LOG_TAG = true;
     // Entry 0 is "no tag".
-    static inline std::array<std::optional<std::string>, 2> TAGS = {std::nullopt, std::string("Control")};
+    static inline std::array<std::optional<std::string>, 2> TAGS = {std::nullopt,
+                                                                    std::string("Control")};
 
     static void Log(const std::string& content, ELevel level);
     static void Log(ELevel level, const std::string& content);
@@ -28,7 +29,8 @@ public:
     static std::optional<std::string> lastForwarded;
 
 private:
-    static void PassOn(const std::string& content, const std::optional<std::string>& tag, bool tagged);
+    static void PassOn(const std::string& content, const std::optional<std::string>& tag,
+                       bool tagged);
 };
 
 }  // namespace MyClasses

@@ -8,7 +8,9 @@
 namespace {
 constexpr int64_t kDayMs = 86400000;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 of a civil date, and back.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -38,8 +40,8 @@ std::string Two(int v) {
 }
 }  // namespace
 
-DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                             DateTimeKind kind) {
+DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
+                             int millisecond, DateTimeKind kind) {
     int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return {days * kDayMs + ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond, kind};
 }
@@ -71,20 +73,32 @@ int DateTime::day() const {
     CivilFromDays(FloorDiv(readingMs, kDayMs), y, m, d);
     return d;
 }
-int DateTime::hour() const { return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 3600000); }
-int DateTime::minute() const { return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 60000 % 60); }
-int DateTime::second() const { return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 1000 % 60); }
-int DateTime::millisecond() const { return static_cast<int>(readingMs - FloorDiv(readingMs, 1000) * 1000); }
+int DateTime::hour() const {
+    return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 3600000);
+}
+int DateTime::minute() const {
+    return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 60000 % 60);
+}
+int DateTime::second() const {
+    return static_cast<int>((readingMs - FloorDiv(readingMs, kDayMs) * kDayMs) / 1000 % 60);
+}
+int DateTime::millisecond() const {
+    return static_cast<int>(readingMs - FloorDiv(readingMs, 1000) * 1000);
+}
 int DateTime::dayOfWeek() const {
     int64_t days = FloorDiv(readingMs, kDayMs);
     return static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
 }
-DateTime DateTime::Date() const { return {FloorDiv(readingMs, kDayMs) * kDayMs, kind}; }
+DateTime DateTime::Date() const {
+    return {FloorDiv(readingMs, kDayMs) * kDayMs, kind};
+}
 
 std::string DateTime::ToString(const std::string& pattern) const {
     std::string out;
     for (size_t i = 0; i < pattern.size();) {
-        auto starts = [&](const char* tok) { return pattern.compare(i, std::char_traits<char>::length(tok), tok) == 0; };
+        auto starts = [&](const char* tok) {
+            return pattern.compare(i, std::char_traits<char>::length(tok), tok) == 0;
+        };
         if (starts("yyyy")) {
             char b[16];
             std::snprintf(b, sizeof b, "%04d", year());
@@ -110,19 +124,30 @@ std::string DateTime::ToString(const std::string& pattern) const {
 std::optional<DateTime> DateTime::ParseInvariant(const std::string& text, DateTimeKind kind) {
     int d, mo, y, h, mi, s;
     char tail;
-    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &mo, &y, &h, &mi, &s, &tail) != 6) return std::nullopt;
-    if (text.size() != 19 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &mo, &y, &h, &mi, &s, &tail) !=
+        6)
+        return std::nullopt;
+    if (text.size() != 19 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 ||
+        h < 0 || mi < 0 || s < 0)
         return std::nullopt;
     DateTime dt = FromParts(y, mo, d, h, mi, s, 0, kind);
     if (dt.day() != d) return std::nullopt;  // 31/02 and the like
     return dt;
 }
 
-int64_t MyTime::CurrentUnixTime() { return engine::Time::UnixMs(); }
-int64_t MyTime::TodayUnixTime() { return FloorDiv(CurrentUnixTime(), kDayMs) * kDayMs; }
-int64_t MyTime::TomorrowUnixTime() { return TodayUnixTime() + kDayMs; }
+int64_t MyTime::CurrentUnixTime() {
+    return engine::Time::UnixMs();
+}
+int64_t MyTime::TodayUnixTime() {
+    return FloorDiv(CurrentUnixTime(), kDayMs) * kDayMs;
+}
+int64_t MyTime::TomorrowUnixTime() {
+    return TodayUnixTime() + kDayMs;
+}
 
-DateTime MyTime::GetTimeSinceToday(int64_t ms) { return {TodayUnixTime() + ms, DateTimeKind::Utc}; }
+DateTime MyTime::GetTimeSinceToday(int64_t ms) {
+    return {TodayUnixTime() + ms, DateTimeKind::Utc};
+}
 
 DateTime MyTime::GetTimeSinceMonday(int64_t ms) {
     DateTime today{TodayUnixTime(), DateTimeKind::Utc};
@@ -130,12 +155,17 @@ DateTime MyTime::GetTimeSinceMonday(int64_t ms) {
     return {today.readingMs - sinceMonday * kDayMs + ms, DateTimeKind::Utc};
 }
 
-DateTime MyTime::GetTimeSinceUnixEpoch(int64_t ms) { return {mEpochTime.readingMs + ms, DateTimeKind::Utc}; }
+DateTime MyTime::GetTimeSinceUnixEpoch(int64_t ms) {
+    return {mEpochTime.readingMs + ms, DateTimeKind::Utc};
+}
 
-int64_t MyTime::ConvertDateTimeToUnixTime(const DateTime& dt) { return dt.readingMs - mEpochTime.readingMs; }
+int64_t MyTime::ConvertDateTimeToUnixTime(const DateTime& dt) {
+    return dt.readingMs - mEpochTime.readingMs;
+}
 
 int64_t MyTime::ConvertDateLocalTimeToUnixTime(const DateTime& dt) {
-    return DateTime{dt.readingMs, DateTimeKind::Local}.ToUniversalTime().readingMs - mEpochTime.readingMs;
+    return DateTime{dt.readingMs, DateTimeKind::Local}.ToUniversalTime().readingMs -
+           mEpochTime.readingMs;
 }
 
 bool MyTime::IsThisMomentInTimeOfToday(int64_t beginMs, int64_t endMs) {
@@ -143,7 +173,8 @@ bool MyTime::IsThisMomentInTimeOfToday(int64_t beginMs, int64_t endMs) {
     return now >= today + beginMs && now <= today + endMs;
 }
 
-std::string MyTime::ConvertSecondsToStringTime(int64_t s, bool alwaysShowHours, bool alwaysShowDays) {
+std::string MyTime::ConvertSecondsToStringTime(int64_t s, bool alwaysShowHours,
+                                               bool alwaysShowDays) {
     if (s < 0) s = 0;
     int64_t secs = s % 60, mins = (s / 60) % 60, hours = (s / 3600) % 24, days = s / 86400;
     auto field = [](int64_t v) { return v <= 9 ? "0" + std::to_string(v) : std::to_string(v); };
@@ -153,7 +184,8 @@ std::string MyTime::ConvertSecondsToStringTime(int64_t s, bool alwaysShowHours, 
     return text;
 }
 
-std::string MyTime::ConvertTimeSpanToStringTime(const TimeSpan& span, const std::string& suffix, bool alwaysShowAll) {
+std::string MyTime::ConvertTimeSpanToStringTime(const TimeSpan& span, const std::string& suffix,
+                                                bool alwaysShowAll) {
     std::string out;
     auto part = [&](int v, const char* one, const char* many) {
         std::string piece;

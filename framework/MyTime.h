@@ -11,8 +11,9 @@ struct DateTime {
     int64_t readingMs = 0;
     DateTimeKind kind = DateTimeKind::Unspecified;
 
-    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                              int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0,
+                              int second = 0, int millisecond = 0,
+                              DateTimeKind kind = DateTimeKind::Unspecified);
     static DateTime UtcFromUnixMs(int64_t unixMs) { return {unixMs, DateTimeKind::Utc}; }
     // The same instant as a local reading (a Utc or Unspecified reading is taken as UTC).
     DateTime ToLocalTime() const;
@@ -32,7 +33,8 @@ struct DateTime {
     // Patterns with dd, MM, yyyy, HH, mm, ss (other characters copied).
     std::string ToString(const std::string& pattern) const;
     // "dd/MM/yyyy HH:mm:ss" in the invariant culture; none when it does not match.
-    static std::optional<DateTime> ParseInvariant(const std::string& text, DateTimeKind kind = DateTimeKind::Unspecified);
+    static std::optional<DateTime> ParseInvariant(const std::string& text,
+                                                  DateTimeKind kind = DateTimeKind::Unspecified);
 
     bool operator==(const DateTime&) const = default;
 };
@@ -59,8 +61,11 @@ public:
     static int64_t ConvertDateTimeToUnixTime(const DateTime& dt);
     static int64_t ConvertDateLocalTimeToUnixTime(const DateTime& dt);
     static bool IsThisMomentInTimeOfToday(int64_t beginMs, int64_t endMs);
-    static std::string ConvertSecondsToStringTime(int64_t seconds, bool alwaysShowHours = false, bool alwaysShowDays = false);
-    static std::string ConvertTimeSpanToStringTime(const TimeSpan& span, const std::string& suffix = "", bool alwaysShowAll = false);
+    static std::string ConvertSecondsToStringTime(int64_t seconds, bool alwaysShowHours = false,
+                                                  bool alwaysShowDays = false);
+    static std::string ConvertTimeSpanToStringTime(const TimeSpan& span,
+                                                   const std::string& suffix = "",
+                                                   bool alwaysShowAll = false);
 
 private:
     static inline const DateTime mEpochTime{0, DateTimeKind::Utc};

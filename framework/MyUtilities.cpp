@@ -24,7 +24,9 @@ std::optional<std::vector<unsigned char>> Digest(const std::string& path, const 
     char buf[1 << 15];
     while (in) {
         in.read(buf, sizeof buf);
-        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(in.gcount())) != 1) return std::nullopt;
+        if (in.gcount() > 0 &&
+            EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(in.gcount())) != 1)
+            return std::nullopt;
     }
     if (in.bad()) return std::nullopt;
     std::vector<unsigned char> out(EVP_MAX_MD_SIZE);
@@ -50,7 +52,8 @@ std::vector<std::string> Split(const std::string& text, char split) {
     size_t start = 0;
     for (;;) {
         size_t pos = text.find(split, start);
-        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        out.push_back(
+            text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
         if (pos == std::string::npos) break;
         start = pos + 1;
     }
@@ -119,7 +122,8 @@ engine::GameObject* MyUtilities::FindRootObject(const std::string& name) {
     return nullptr;
 }
 
-engine::GameObject* MyUtilities::FindChildObject(engine::GameObject* root, const std::string& name) {
+engine::GameObject* MyUtilities::FindChildObject(engine::GameObject* root,
+                                                 const std::string& name) {
     if (!root) return nullptr;
     for (auto* c : root->children())
         if (c->alive() && c->name() == name) return c;
@@ -161,7 +165,8 @@ std::optional<std::string> MyUtilities::HashSHA1(const std::string& path) {
     return d ? std::optional(Hex(*d, true)) : std::nullopt;
 }
 
-std::string MyUtilities::ReplaceTextMacros(const std::string& input, const std::map<std::string, std::string>& map,
+std::string MyUtilities::ReplaceTextMacros(const std::string& input,
+                                           const std::map<std::string, std::string>& map,
                                            char begin, char end) {
     std::string work = input;
     std::string key;
@@ -171,7 +176,8 @@ std::string MyUtilities::ReplaceTextMacros(const std::string& input, const std::
         auto it = map.find(key);
         std::string value = it != map.end() ? it->second : "[" + key + "_missing]";
         std::string macro = std::string(1, begin) + key + end;
-        for (size_t pos = 0; (pos = work.find(macro, pos)) != std::string::npos; pos += value.size())
+        for (size_t pos = 0; (pos = work.find(macro, pos)) != std::string::npos;
+             pos += value.size())
             work.replace(pos, macro.size(), value);
         key.clear();
         collected = false;
@@ -210,12 +216,15 @@ std::string MyUtilities::ReplaceTextMacros(const std::string& input, const std::
 }
 
 std::string MyUtilities::RemoveQuotationMarks(const std::string& text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
     return text;
 }
 
 std::string MyUtilities::NormalizeWhitespaces(const std::string& text) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto ws = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     std::string out;
     for (size_t i = 0; i < text.size();) {
         if (ws(text[i])) {
@@ -238,28 +247,55 @@ void MyUtilities::TestMacro() {
     (void)sample;
 }
 
-std::optional<std::vector<uint8_t>> MyUtilities::ConvertStringToArrayByte(const std::string& t, char s) { return ParseList<uint8_t>(t, s); }
-std::optional<std::vector<int8_t>> MyUtilities::ConvertStringToArraySByte(const std::string& t, char s) { return ParseList<int8_t>(t, s); }
-std::optional<std::vector<int16_t>> MyUtilities::ConvertStringToArrayShort(const std::string& t, char s) { return ParseList<int16_t>(t, s); }
-std::optional<std::vector<uint16_t>> MyUtilities::ConvertStringToArrayUShort(const std::string& t, char s) { return ParseList<uint16_t>(t, s); }
-std::optional<std::vector<int32_t>> MyUtilities::ConvertStringToArrayInt(const std::string& t, char s) { return ParseList<int32_t>(t, s); }
-std::optional<std::vector<uint32_t>> MyUtilities::ConvertStringToArrayUInt(const std::string& t, char s) { return ParseList<uint32_t>(t, s); }
-std::optional<std::vector<float>> MyUtilities::ConvertStringToArrayFloat(const std::string& t, char s) { return ParseList<float>(t, s); }
-std::optional<std::vector<double>> MyUtilities::ConvertStringToArrayDouble(const std::string& t, char s) { return ParseList<double>(t, s); }
+std::optional<std::vector<uint8_t>> MyUtilities::ConvertStringToArrayByte(const std::string& t,
+                                                                          char s) {
+    return ParseList<uint8_t>(t, s);
+}
+std::optional<std::vector<int8_t>> MyUtilities::ConvertStringToArraySByte(const std::string& t,
+                                                                          char s) {
+    return ParseList<int8_t>(t, s);
+}
+std::optional<std::vector<int16_t>> MyUtilities::ConvertStringToArrayShort(const std::string& t,
+                                                                           char s) {
+    return ParseList<int16_t>(t, s);
+}
+std::optional<std::vector<uint16_t>> MyUtilities::ConvertStringToArrayUShort(const std::string& t,
+                                                                             char s) {
+    return ParseList<uint16_t>(t, s);
+}
+std::optional<std::vector<int32_t>> MyUtilities::ConvertStringToArrayInt(const std::string& t,
+                                                                         char s) {
+    return ParseList<int32_t>(t, s);
+}
+std::optional<std::vector<uint32_t>> MyUtilities::ConvertStringToArrayUInt(const std::string& t,
+                                                                           char s) {
+    return ParseList<uint32_t>(t, s);
+}
+std::optional<std::vector<float>> MyUtilities::ConvertStringToArrayFloat(const std::string& t,
+                                                                         char s) {
+    return ParseList<float>(t, s);
+}
+std::optional<std::vector<double>> MyUtilities::ConvertStringToArrayDouble(const std::string& t,
+                                                                           char s) {
+    return ParseList<double>(t, s);
+}
 
-std::optional<engine::Vector2> MyUtilities::ConvertStringToVector2(const std::string& text, char split) {
+std::optional<engine::Vector2> MyUtilities::ConvertStringToVector2(const std::string& text,
+                                                                   char split) {
     auto v = ParseList<float>(text, split);
     if (!v || v->size() < 2) return std::nullopt;
     return engine::Vector2{(*v)[0], (*v)[1]};
 }
 
-std::optional<engine::Vector3> MyUtilities::ConvertStringToVector3(const std::string& text, char split) {
+std::optional<engine::Vector3> MyUtilities::ConvertStringToVector3(const std::string& text,
+                                                                   char split) {
     auto v = ParseList<float>(text, split);
     if (!v || v->size() < 3) return std::nullopt;
     return engine::Vector3{(*v)[0], (*v)[1], (*v)[2]};
 }
 
-std::optional<std::vector<engine::Vector2>> MyUtilities::ConvertStringToArrayVector2(const std::string& text, char first, char second) {
+std::optional<std::vector<engine::Vector2>> MyUtilities::ConvertStringToArrayVector2(
+    const std::string& text, char first, char second) {
     std::vector<engine::Vector2> out;
     for (auto& piece : Split(text, first)) {
         auto v = ConvertStringToVector2(piece, second);
@@ -269,7 +305,8 @@ std::optional<std::vector<engine::Vector2>> MyUtilities::ConvertStringToArrayVec
     return out;
 }
 
-std::optional<std::vector<engine::Vector3>> MyUtilities::ConvertStringToArrayVector3(const std::string& text, char first, char second) {
+std::optional<std::vector<engine::Vector3>> MyUtilities::ConvertStringToArrayVector3(
+    const std::string& text, char first, char second) {
     std::vector<engine::Vector3> out;
     for (auto& piece : Split(text, first)) {
         auto v = ConvertStringToVector3(piece, second);

@@ -28,10 +28,13 @@ public:
     static std::optional<std::string> HashSHA1Hex(const std::string& path);
     static std::optional<std::string> HashSHA1(const std::string& path);
 
-    static std::istringstream ConvertStringToStream(const std::string& text) { return std::istringstream(text); }
+    static std::istringstream ConvertStringToStream(const std::string& text) {
+        return std::istringstream(text);
+    }
     // Replaces begin+key+end macros by the map's values ("[key_missing]" when absent). A value
     // that keeps expanding into macros stops after a bounded number of passes.
-    static std::string ReplaceTextMacros(const std::string& input, const std::map<std::string, std::string>& map,
+    static std::string ReplaceTextMacros(const std::string& input,
+                                         const std::map<std::string, std::string>& map,
                                          char begin = '{', char end = '}');
     static constexpr int kMaxMacroPasses = 64;
     static std::string RemoveQuotationMarks(const std::string& text);
@@ -39,18 +42,30 @@ public:
     static void TestMacro();
 
     // Number lists split at one character; none when a piece does not parse.
-    static std::optional<std::vector<uint8_t>> ConvertStringToArrayByte(const std::string& text, char split);
-    static std::optional<std::vector<int8_t>> ConvertStringToArraySByte(const std::string& text, char split);
-    static std::optional<std::vector<int16_t>> ConvertStringToArrayShort(const std::string& text, char split);
-    static std::optional<std::vector<uint16_t>> ConvertStringToArrayUShort(const std::string& text, char split);
-    static std::optional<std::vector<int32_t>> ConvertStringToArrayInt(const std::string& text, char split);
-    static std::optional<std::vector<uint32_t>> ConvertStringToArrayUInt(const std::string& text, char split);
-    static std::optional<std::vector<float>> ConvertStringToArrayFloat(const std::string& text, char split);
-    static std::optional<std::vector<double>> ConvertStringToArrayDouble(const std::string& text, char split);
-    static std::optional<engine::Vector2> ConvertStringToVector2(const std::string& text, char split);
-    static std::optional<engine::Vector3> ConvertStringToVector3(const std::string& text, char split);
-    static std::optional<std::vector<engine::Vector2>> ConvertStringToArrayVector2(const std::string& text, char first, char second);
-    static std::optional<std::vector<engine::Vector3>> ConvertStringToArrayVector3(const std::string& text, char first, char second);
+    static std::optional<std::vector<uint8_t>> ConvertStringToArrayByte(const std::string& text,
+                                                                        char split);
+    static std::optional<std::vector<int8_t>> ConvertStringToArraySByte(const std::string& text,
+                                                                        char split);
+    static std::optional<std::vector<int16_t>> ConvertStringToArrayShort(const std::string& text,
+                                                                         char split);
+    static std::optional<std::vector<uint16_t>> ConvertStringToArrayUShort(const std::string& text,
+                                                                           char split);
+    static std::optional<std::vector<int32_t>> ConvertStringToArrayInt(const std::string& text,
+                                                                       char split);
+    static std::optional<std::vector<uint32_t>> ConvertStringToArrayUInt(const std::string& text,
+                                                                         char split);
+    static std::optional<std::vector<float>> ConvertStringToArrayFloat(const std::string& text,
+                                                                       char split);
+    static std::optional<std::vector<double>> ConvertStringToArrayDouble(const std::string& text,
+                                                                         char split);
+    static std::optional<engine::Vector2> ConvertStringToVector2(const std::string& text,
+                                                                 char split);
+    static std::optional<engine::Vector3> ConvertStringToVector3(const std::string& text,
+                                                                 char split);
+    static std::optional<std::vector<engine::Vector2>> ConvertStringToArrayVector2(
+        const std::string& text, char first, char second);
+    static std::optional<std::vector<engine::Vector3>> ConvertStringToArrayVector3(
+        const std::string& text, char first, char second);
     static std::string ConvertArrayIntToString(const std::vector<int>& list, char join);
     static std::string ConvertArrayFloatToString(const std::vector<float>& list, char join);
     template <class T>
@@ -77,7 +92,8 @@ public:
     static void DrawDebugLine(engine::Vector3, engine::Vector3, engine::Color, float) {}
     static void DrawDebugLine(engine::Vector3, engine::Vector3, float, engine::Color, float) {}
     static void DrawDebugCircle(engine::Vector3, engine::Vector3, float, engine::Color, float) {}
-    static void DrawDebugArc(engine::Vector3, engine::Vector3, engine::Vector3, float, float, engine::Color, float) {}
+    static void DrawDebugArc(engine::Vector3, engine::Vector3, engine::Vector3, float, float,
+                             engine::Color, float) {}
 };
 
 }  // namespace MyClasses

@@ -13,7 +13,9 @@ std::atomic<int> g_offsetOverride{INT_MIN};
 
 RealClock::RealClock() : start_(MonotonicSeconds()) {}
 
-double RealClock::Now() { return MonotonicSeconds() - start_; }
+double RealClock::Now() {
+    return MonotonicSeconds() - start_;
+}
 
 int64_t RealClock::UnixMs() {
     using namespace std::chrono;
@@ -39,7 +41,11 @@ int LocalUtcOffsetSeconds(int64_t unixMs) {
     return static_cast<int>(local.tm_gmtoff);
 }
 
-void SetLocalUtcOffsetOverride(int seconds) { g_offsetOverride = seconds; }
-void ClearLocalUtcOffsetOverride() { g_offsetOverride = INT_MIN; }
+void SetLocalUtcOffsetOverride(int seconds) {
+    g_offsetOverride = seconds;
+}
+void ClearLocalUtcOffsetOverride() {
+    g_offsetOverride = INT_MIN;
+}
 
 }  // namespace engine

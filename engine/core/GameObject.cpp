@@ -20,7 +20,8 @@ void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
     if (building_ || !alive()) return;
-    if (auto* w = World::Current()) w->SetHierarchyActive(this, !parent_ || parent_->activeInHierarchy_);
+    if (auto* w = World::Current())
+        w->SetHierarchyActive(this, !parent_ || parent_->activeInHierarchy_);
 }
 
 GameObject* GameObject::root() {
@@ -66,7 +67,8 @@ GameObject* GameObject::Find(const std::string& path) const {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const GameObject* next = nullptr;
         for (auto* ch : cur->children_)
             if (ch->alive() && ch->name_ == part) {
@@ -107,7 +109,9 @@ bool GameObject::IsChildOf(const GameObject* other) const {
     return false;
 }
 
-bool GameObject::IsDestroying(const Component* c) { return c->destroying_; }
+bool GameObject::IsDestroying(const Component* c) {
+    return c->destroying_;
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
@@ -128,7 +132,9 @@ const std::string& Component::name() const {
     return gameObject_ ? gameObject_->name() : empty;
 }
 
-bool Component::CompareTag(const std::string& tag) const { return gameObject_ && gameObject_->CompareTag(tag); }
+bool Component::CompareTag(const std::string& tag) const {
+    return gameObject_ && gameObject_->CompareTag(tag);
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && alive() && !destroying_;
@@ -138,7 +144,9 @@ void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
     auto* w = World::Current();
-    if (!w || !gameObject_ || gameObject_->building_ || !gameObject_->activeInHierarchy_ || destroying_) return;
+    if (!w || !gameObject_ || gameObject_->building_ || !gameObject_->activeInHierarchy_ ||
+        destroying_)
+        return;
     if (value)
         w->WakeComponent(this);
     else
@@ -150,7 +158,8 @@ RoutineId Component::StartCoroutine(Routine routine) {
     return w ? w->StartRoutine(this, std::move(routine), nullptr) : 0;
 }
 
-RoutineId Component::StartRoutineHeld(std::shared_ptr<std::function<Routine()>> holder, Routine routine) {
+RoutineId Component::StartRoutineHeld(std::shared_ptr<std::function<Routine()>> holder,
+                                      Routine routine) {
     auto* w = World::Current();
     return w ? w->StartRoutine(this, std::move(routine), std::move(holder)) : 0;
 }
@@ -178,7 +187,8 @@ RoutineId Component::Invoke(std::function<void()> fn, double delaySeconds) {
     return id;
 }
 
-RoutineId Component::InvokeRepeating(std::function<void()> fn, double delaySeconds, double periodSeconds) {
+RoutineId Component::InvokeRepeating(std::function<void()> fn, double delaySeconds,
+                                     double periodSeconds) {
     // Calls keep to their schedule (start + delay + k * period), not to when the last one ran.
     RoutineId id = StartCoroutine([fn = std::move(fn), delaySeconds, periodSeconds]() -> Routine {
         double next = detail::GameTimeNow() + delaySeconds;

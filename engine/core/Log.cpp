@@ -23,11 +23,16 @@ std::mutex g_sinkMutex;
 Log::Sink g_sink;
 const char* Name(Log::Level l) {
     switch (l) {
-        case Log::Level::Debug: return "debug";
-        case Log::Level::Info: return "info";
-        case Log::Level::Warning: return "warning";
-        case Log::Level::Error: return "error";
-        default: return "";
+        case Log::Level::Debug:
+            return "debug";
+        case Log::Level::Info:
+            return "info";
+        case Log::Level::Warning:
+            return "warning";
+        case Log::Level::Error:
+            return "error";
+        default:
+            return "";
     }
 }
 }  // namespace
@@ -42,8 +47,12 @@ void Log::Write(Level level, std::string_view msg) {
     std::fprintf(stderr, "[%s] %.*s\n", Name(level), static_cast<int>(msg.size()), msg.data());
 }
 
-void Log::SetLevel(Level level) { g_level = level; }
-Log::Level Log::level() { return g_level.load(); }
+void Log::SetLevel(Level level) {
+    g_level = level;
+}
+Log::Level Log::level() {
+    return g_level.load();
+}
 
 void Log::SetSink(Sink sink) {
     std::lock_guard lock(g_sinkMutex);

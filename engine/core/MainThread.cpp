@@ -25,9 +25,13 @@ void MainThread::Post(std::function<void()> action) {
     g_pending.store(g_queue.size());
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == g_main.load(); }
+bool MainThread::IsMainThread() {
+    return std::this_thread::get_id() == g_main.load();
+}
 
-size_t MainThread::Pending() { return g_pending.load(); }
+size_t MainThread::Pending() {
+    return g_pending.load();
+}
 
 void MainThread::Drain() {
     if (g_pending.load() == 0) return;
@@ -54,6 +58,8 @@ void MainThread::Clear() {
     g_pending.store(0);
 }
 
-void MainThread::BindToCurrentThread() { g_main.store(std::this_thread::get_id()); }
+void MainThread::BindToCurrentThread() {
+    g_main.store(std::this_thread::get_id());
+}
 
 }  // namespace engine

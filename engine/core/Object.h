@@ -51,13 +51,17 @@ public:
 
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     template <class U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     bool operator==(const T* p) const { return get() == p; }
     void reset() { life_.reset(), ptr_ = nullptr; }
 
     // Cast to a derived type; null when the object is not one.
     template <class U>
-    Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(get())); }
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
 
 private:
     template <class U>

@@ -16,7 +16,8 @@ struct Prefab {
     std::function<void(GameObject& root)> build;
 
     Prefab() = default;
-    Prefab(std::string n, std::function<void(GameObject&)> b) : name(std::move(n)), build(std::move(b)) {}
+    Prefab(std::string n, std::function<void(GameObject&)> b)
+        : name(std::move(n)), build(std::move(b)) {}
     explicit operator bool() const { return static_cast<bool>(build); }
 };
 

@@ -43,8 +43,12 @@ std::map<std::string, SceneBuilder>& Registry() {
 
 // ---------------------------------------------------------------- Object
 
-Object::Object() : life_(std::make_shared<LifeBlock>()), id_(++g_nextObjectId) { life_->object = this; }
-Object::~Object() { life_->alive = false; }
+Object::Object() : life_(std::make_shared<LifeBlock>()), id_(++g_nextObjectId) {
+    life_->object = this;
+}
+Object::~Object() {
+    life_->alive = false;
+}
 
 // ---------------------------------------------------------------- Scenes
 
@@ -113,7 +117,8 @@ World::~World() {
     WorkerThreads::JoinAll();
     quitting.Invoke();
     for (size_t i = 0; i < live_.size(); ++i)
-        if (Component* c = live_[i]; c && c->awoken_) Guarded("OnApplicationQuit", c, [&] { c->OnApplicationQuit(); });
+        if (Component* c = live_[i]; c && c->awoken_)
+            Guarded("OnApplicationQuit", c, [&] { c->OnApplicationQuit(); });
     for (auto& r : routines_) r->dead = true;
     // Scenes first, then the survivors, each root with its subtree.
     for (auto& s : scenes_)
@@ -129,9 +134,13 @@ World::~World() {
     if (g_current == this) g_current = nullptr;
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+    return g_current;
+}
 
-double World::realtimeSinceStartup() const { return clock_->Now() - startNow_; }
+double World::realtimeSinceStartup() const {
+    return clock_->Now() - startNow_;
+}
 
 // ---- frame loop
 
@@ -328,7 +337,8 @@ void World::CallOnDisable(Component* c) {
 void World::WakeTree(GameObject* obj) {
     if (!obj->alive()) return;
     obj->building_ = false;
-    obj->activeInHierarchy_ = obj->activeSelf_ && (!obj->parent_ || obj->parent_->activeInHierarchy_);
+    obj->activeInHierarchy_ =
+        obj->activeSelf_ && (!obj->parent_ || obj->parent_->activeInHierarchy_);
     if (obj->activeInHierarchy_) {
         for (size_t i = 0; i < obj->components_.size(); ++i) {
             Component* c = obj->components_[i].get();
@@ -408,7 +418,8 @@ void World::DestroyObjectNow(GameObject* obj) {
         StopRoutinesOf(c);
         if (c->awoken_) Guarded("OnDestroy", c, [c] { c->OnDestroy(); });
         c->lifeBlock()->alive = false;
-        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) live_[c->liveIndex_] = nullptr;
+        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c)
+            live_[c->liveIndex_] = nullptr;
     }
     RemoveRoot(obj);
     obj->lifeBlock()->alive = false;
@@ -470,7 +481,8 @@ void World::Compact() {
             }
         live_.swap(kept);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) { return r->dead && !r->running; });
+    std::erase_if(routines_,
+                  [](const std::unique_ptr<RoutineRecord>& r) { return r->dead && !r->running; });
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {
@@ -638,7 +650,8 @@ void World::SetApplicationFocus(bool focused) {
 RoutineId World::StartRoutine(Component* owner, Routine routine,
                               std::shared_ptr<std::function<Routine()>> holder) {
     if (!routine.valid()) return 0;
-    if (!owner || !owner->alive() || !owner->gameObject_ || !owner->gameObject_->activeInHierarchy_) {
+    if (!owner || !owner->alive() || !owner->gameObject_ ||
+        !owner->gameObject_->activeInHierarchy_) {
         Log::Warning("a routine cannot start on an inactive object");
         return 0;
     }
@@ -702,7 +715,8 @@ void World::StepRoutine(RoutineRecord& r) {
             break;
         }
         Routine::Handle h = r.root;
-        while (h.promise().wait == Routine::WaitKind::Child && h.promise().child) h = h.promise().child;
+        while (h.promise().wait == Routine::WaitKind::Child && h.promise().child)
+            h = h.promise().child;
         auto& p = h.promise();
         if (h.done()) {
             if (p.failed || h == r.root) {
@@ -717,10 +731,18 @@ void World::StepRoutine(RoutineRecord& r) {
         }
         bool ready = false;
         switch (p.wait) {
-            case Routine::WaitKind::None: ready = true; break;
-            case Routine::WaitKind::Frame: ready = frameCount_ > p.waitFrame; break;
-            case Routine::WaitKind::GameTime: ready = frameCount_ > p.waitFrame && now + 1e-9 >= p.until; break;
-            case Routine::WaitKind::RealTime: ready = frameCount_ > p.waitFrame && real + 1e-9 >= p.until; break;
+            case Routine::WaitKind::None:
+                ready = true;
+                break;
+            case Routine::WaitKind::Frame:
+                ready = frameCount_ > p.waitFrame;
+                break;
+            case Routine::WaitKind::GameTime:
+                ready = frameCount_ > p.waitFrame && now + 1e-9 >= p.until;
+                break;
+            case Routine::WaitKind::RealTime:
+                ready = frameCount_ > p.waitFrame && real + 1e-9 >= p.until;
+                break;
             case Routine::WaitKind::Until:
                 if (frameCount_ > p.waitFrame) {
                     try {
@@ -731,7 +753,9 @@ void World::StepRoutine(RoutineRecord& r) {
                     }
                 }
                 break;
-            case Routine::WaitKind::Child: ready = true; break;
+            case Routine::WaitKind::Child:
+                ready = true;
+                break;
         }
         if (r.dead || !ready) break;
         p.wait = Routine::WaitKind::None;
@@ -756,13 +780,29 @@ void DontDestroyOnLoad(GameObject* obj) {
 
 // ---- Time
 
-double Time::deltaTime() { return g_current ? g_current->deltaTime() : 0; }
-double Time::time() { return g_current ? g_current->time() : 0; }
-double Time::unscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime() : 0; }
-double Time::unscaledTime() { return g_current ? g_current->unscaledTime() : 0; }
-double Time::realtimeSinceStartup() { return g_current ? g_current->realtimeSinceStartup() : 0; }
-uint64_t Time::frameCount() { return g_current ? g_current->frameCount() : 0; }
-double Time::timeScale() { return g_current ? g_current->timeScale() : 1; }
-int64_t Time::UnixMs() { return g_current ? g_current->clock().UnixMs() : RealClock().UnixMs(); }
+double Time::deltaTime() {
+    return g_current ? g_current->deltaTime() : 0;
+}
+double Time::time() {
+    return g_current ? g_current->time() : 0;
+}
+double Time::unscaledDeltaTime() {
+    return g_current ? g_current->unscaledDeltaTime() : 0;
+}
+double Time::unscaledTime() {
+    return g_current ? g_current->unscaledTime() : 0;
+}
+double Time::realtimeSinceStartup() {
+    return g_current ? g_current->realtimeSinceStartup() : 0;
+}
+uint64_t Time::frameCount() {
+    return g_current ? g_current->frameCount() : 0;
+}
+double Time::timeScale() {
+    return g_current ? g_current->timeScale() : 1;
+}
+int64_t Time::UnixMs() {
+    return g_current ? g_current->clock().UnixMs() : RealClock().UnixMs();
+}
 
 }  // namespace engine

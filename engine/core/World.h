@@ -175,7 +175,7 @@ private:
     bool appFocused_ = true;
 
     std::unordered_map<Object*, std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> live_;          // woken components in wake order (null = gone)
+    std::vector<Component*> live_;  // woken components in wake order (null = gone)
     std::vector<Ref<Component>> pendingStart_;
     std::vector<std::shared_ptr<LifeBlock>> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;

@@ -35,8 +35,10 @@ void UIInputModule::Update() {
         events->Move(dir);
     }
 
-    if (auto* submit = UIActions::submit(); submit && submit->WasPressedThisFrame()) events->Submit();
-    if (auto* cancel = UIActions::cancel(); cancel && cancel->WasPressedThisFrame()) events->Cancel();
+    if (auto* submit = UIActions::submit(); submit && submit->WasPressedThisFrame())
+        events->Submit();
+    if (auto* cancel = UIActions::cancel(); cancel && cancel->WasPressedThisFrame())
+        events->Cancel();
 }
 
 }  // namespace engine

@@ -10,8 +10,8 @@ namespace engine {
 // the selected object. Pointer input reaches the event system elsewhere.
 class UIInputModule : public Component {
 public:
-    double moveRepeatDelay = 0.5;   // seconds before a held direction repeats
-    double moveRepeatRate = 0.1;    // seconds between repeats
+    double moveRepeatDelay = 0.5;  // seconds before a held direction repeats
+    double moveRepeatRate = 0.1;   // seconds between repeats
     float moveDeadzone = 0.6f;
 
     void Update() override;

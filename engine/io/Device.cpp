@@ -36,7 +36,8 @@ struct State {
     std::string identifier = "net.varnhold.dravik";
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     SystemLanguage language = LanguageFromEnv();
-    std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
+    std::atomic<NetworkReachability> reachability{
+        NetworkReachability::ReachableViaLocalAreaNetwork};
     std::vector<std::string> opened;
     int quits = 0;
     int width = 1280, height = 720;
@@ -56,25 +57,65 @@ State& S() {
 #define LOCKED std::lock_guard lock_(S().mutex)
 }  // namespace
 
-std::string Application::version() { LOCKED; return S().version; }
-void Application::SetVersion(std::string v) { LOCKED; S().version = std::move(v); }
-std::string Application::productName() { LOCKED; return S().productName; }
-void Application::SetProductName(std::string v) { LOCKED; S().productName = std::move(v); }
-std::string Application::identifier() { LOCKED; return S().identifier; }
-void Application::SetIdentifier(std::string v) { LOCKED; S().identifier = std::move(v); }
-RuntimePlatform Application::platform() { LOCKED; return S().platform; }
-void Application::SetPlatform(RuntimePlatform p) { LOCKED; S().platform = p; }
+std::string Application::version() {
+    LOCKED;
+    return S().version;
+}
+void Application::SetVersion(std::string v) {
+    LOCKED;
+    S().version = std::move(v);
+}
+std::string Application::productName() {
+    LOCKED;
+    return S().productName;
+}
+void Application::SetProductName(std::string v) {
+    LOCKED;
+    S().productName = std::move(v);
+}
+std::string Application::identifier() {
+    LOCKED;
+    return S().identifier;
+}
+void Application::SetIdentifier(std::string v) {
+    LOCKED;
+    S().identifier = std::move(v);
+}
+RuntimePlatform Application::platform() {
+    LOCKED;
+    return S().platform;
+}
+void Application::SetPlatform(RuntimePlatform p) {
+    LOCKED;
+    S().platform = p;
+}
 bool Application::isMobilePlatform() {
     auto p = platform();
     return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
 }
-SystemLanguage Application::systemLanguage() { LOCKED; return S().language; }
-void Application::SetSystemLanguage(SystemLanguage l) { LOCKED; S().language = l; }
-NetworkReachability Application::internetReachability() { return S().reachability.load(); }
-void Application::SetInternetReachability(NetworkReachability r) { S().reachability = r; }
+SystemLanguage Application::systemLanguage() {
+    LOCKED;
+    return S().language;
+}
+void Application::SetSystemLanguage(SystemLanguage l) {
+    LOCKED;
+    S().language = l;
+}
+NetworkReachability Application::internetReachability() {
+    return S().reachability.load();
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    S().reachability = r;
+}
 
-void Application::OpenURL(const std::string& url) { LOCKED; S().opened.push_back(url); }
-std::vector<std::string> Application::openedUrls() { LOCKED; return S().opened; }
+void Application::OpenURL(const std::string& url) {
+    LOCKED;
+    S().opened.push_back(url);
+}
+std::vector<std::string> Application::openedUrls() {
+    LOCKED;
+    return S().opened;
+}
 
 void Application::Quit() {
     {
@@ -83,7 +124,10 @@ void Application::Quit() {
     }
     if (auto* w = World::Current()) w->RequestQuit();
 }
-int Application::quitCount() { LOCKED; return S().quits; }
+int Application::quitCount() {
+    LOCKED;
+    return S().quits;
+}
 
 void Application::ResetForTesting() {
     LOCKED;
@@ -108,22 +152,66 @@ void Application::ResetForTesting() {
     s.pinged.clear();
 }
 
-int Screen::width() { LOCKED; return S().width; }
-int Screen::height() { LOCKED; return S().height; }
-float Screen::dpi() { LOCKED; return S().dpi; }
-void Screen::SetSize(int w, int h) { LOCKED; S().width = w; S().height = h; }
-void Screen::SetDpi(float d) { LOCKED; S().dpi = d; }
-int Screen::sleepTimeout() { LOCKED; return S().sleepTimeout; }
-void Screen::SetSleepTimeout(int v) { LOCKED; S().sleepTimeout = v; }
+int Screen::width() {
+    LOCKED;
+    return S().width;
+}
+int Screen::height() {
+    LOCKED;
+    return S().height;
+}
+float Screen::dpi() {
+    LOCKED;
+    return S().dpi;
+}
+void Screen::SetSize(int w, int h) {
+    LOCKED;
+    S().width = w;
+    S().height = h;
+}
+void Screen::SetDpi(float d) {
+    LOCKED;
+    S().dpi = d;
+}
+int Screen::sleepTimeout() {
+    LOCKED;
+    return S().sleepTimeout;
+}
+void Screen::SetSleepTimeout(int v) {
+    LOCKED;
+    S().sleepTimeout = v;
+}
 
-std::string SystemInfo::deviceModel() { LOCKED; return S().deviceModel; }
-std::string SystemInfo::operatingSystem() { return "Linux"; }
-std::string SystemInfo::deviceUniqueIdentifier() { return "desktop-0000"; }
-int SystemInfo::androidSdkLevel() { LOCKED; return S().sdk; }
-float SystemInfo::displayDensity() { LOCKED; return S().density; }
-void SystemInfo::SetDeviceModel(std::string v) { LOCKED; S().deviceModel = std::move(v); }
-void SystemInfo::SetAndroidSdkLevel(int v) { LOCKED; S().sdk = v; }
-void SystemInfo::SetDisplayDensity(float v) { LOCKED; S().density = v; }
+std::string SystemInfo::deviceModel() {
+    LOCKED;
+    return S().deviceModel;
+}
+std::string SystemInfo::operatingSystem() {
+    return "Linux";
+}
+std::string SystemInfo::deviceUniqueIdentifier() {
+    return "desktop-0000";
+}
+int SystemInfo::androidSdkLevel() {
+    LOCKED;
+    return S().sdk;
+}
+float SystemInfo::displayDensity() {
+    LOCKED;
+    return S().density;
+}
+void SystemInfo::SetDeviceModel(std::string v) {
+    LOCKED;
+    S().deviceModel = std::move(v);
+}
+void SystemInfo::SetAndroidSdkLevel(int v) {
+    LOCKED;
+    S().sdk = v;
+}
+void SystemInfo::SetDisplayDensity(float v) {
+    LOCKED;
+    S().density = v;
+}
 
 std::vector<std::string> Network::HostAddresses() {
     {
@@ -146,8 +234,14 @@ std::vector<std::string> Network::HostAddresses() {
     return out;
 }
 
-void Network::SetHostAddresses(std::optional<std::vector<std::string>> a) { LOCKED; S().hosts = std::move(a); }
-void Network::SetPingResponder(PingResponder r) { LOCKED; S().responder = std::move(r); }
+void Network::SetHostAddresses(std::optional<std::vector<std::string>> a) {
+    LOCKED;
+    S().hosts = std::move(a);
+}
+void Network::SetPingResponder(PingResponder r) {
+    LOCKED;
+    S().responder = std::move(r);
+}
 std::optional<int> Network::PingReply(const std::string& address) {
     PingResponder r;
     {
@@ -157,10 +251,14 @@ std::optional<int> Network::PingReply(const std::string& address) {
     }
     return r ? r(address) : std::nullopt;
 }
-std::vector<std::string> Network::pingedAddresses() { LOCKED; return S().pinged; }
+std::vector<std::string> Network::pingedAddresses() {
+    LOCKED;
+    return S().pinged;
+}
 
 Ping::Ping(std::string address)
-    : address_(std::move(address)), start_(World::Current() ? World::Current()->realtimeSinceStartup() : 0),
+    : address_(std::move(address)),
+      start_(World::Current() ? World::Current()->realtimeSinceStartup() : 0),
       reply_(Network::PingReply(address_)) {}
 
 bool Ping::isDone() const {
@@ -170,6 +268,8 @@ bool Ping::isDone() const {
     return now - start_ + 1e-9 >= *reply_ / 1000.0;
 }
 
-int Ping::time() const { return isDone() && *reply_ >= 0 ? *reply_ : -1; }
+int Ping::time() const {
+    return isDone() && *reply_ >= 0 ? *reply_ : -1;
+}
 
 }  // namespace engine

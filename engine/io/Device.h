@@ -7,10 +7,30 @@
 
 namespace engine {
 
-enum class RuntimePlatform { LinuxPlayer = 0, Android = 1, IPhonePlayer = 2, WindowsPlayer = 3, OSXPlayer = 4 };
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class RuntimePlatform {
+    LinuxPlayer = 0,
+    Android = 1,
+    IPhonePlayer = 2,
+    WindowsPlayer = 3,
+    OSXPlayer = 4
+};
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 enum class SystemLanguage {
-    English, French, German, Italian, Portuguese, Russian, Spanish, Romanian, Japanese, Chinese, Unknown
+    English,
+    French,
+    German,
+    Italian,
+    Portuguese,
+    Russian,
+    Spanish,
+    Romanian,
+    Japanese,
+    Chinese,
+    Unknown
 };
 
 // Facts about the application and the device, settable so tests and the desktop build can

@@ -117,7 +117,8 @@ bool Files::DeleteDirectory(const fs::path& p) {
 std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;
 }
@@ -149,6 +150,8 @@ bool Files::WriteAtomic(const fs::path& p, std::string_view data, common::Error*
     return common::WriteAtomic(p, data, err);
 }
 
-void Files::FailNextWriteForTesting() { g_failNextWrite = true; }
+void Files::FailNextWriteForTesting() {
+    g_failNextWrite = true;
+}
 
 }  // namespace engine

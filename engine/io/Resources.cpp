@@ -48,7 +48,8 @@ void IndexLocked(State& s) {
     std::error_code ec;
     auto root = RootLocked(s);
     std::vector<std::filesystem::path> files;
-    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+         it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (auto& f : files) {

@@ -129,7 +129,7 @@ public:
     // Over another transport (see HttpTransport.h; the default is libcurl's).
     explicit Http(std::shared_ptr<HttpTransport> transport);
     Http(World& world, std::shared_ptr<HttpTransport> transport);
-    ~Http();                      // cancels what is still pending
+    ~Http();  // cancels what is still pending
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 

@@ -15,7 +15,9 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> g_seen;
-void Record(const char* text) { g_seen.emplace_back(text); }
+void Record(const char* text) {
+    g_seen.emplace_back(text);
+}
 
 InputStringDelegate g_registeredCb = nullptr;
 InputManagedStringDelegate g_registeredDispatcher = nullptr;
@@ -58,7 +60,8 @@ TEST_F(DelegateHandlerTest, TextsFromACoreThreadRunInArrivalOrderInTheNextDrain)
 
 void Requeue(const char* text) {
     g_seen.emplace_back(text);
-    if (std::string(text) == "first") DelegateHandler::InputStringDelegateInManagedCode(&Record, "queued during drain");
+    if (std::string(text) == "first")
+        DelegateHandler::InputStringDelegateInManagedCode(&Record, "queued during drain");
 }
 
 TEST_F(DelegateHandlerTest, ACallbackQueuedDuringADrainRunsInTheNextOne) {
@@ -79,7 +82,9 @@ TEST_F(DelegateHandlerTest, DestroyingTheHandlerDropsPendingCallbacks) {
 }
 
 std::atomic<int> g_count{0};
-void Count(const char*) { ++g_count; }
+void Count(const char*) {
+    ++g_count;
+}
 
 TEST_F(DelegateHandlerTest, ManyCoreThreadsWhileTheMainThreadDrains) {
     g_count = 0;
@@ -87,7 +92,8 @@ TEST_F(DelegateHandlerTest, ManyCoreThreadsWhileTheMainThreadDrains) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([] {
-            for (int i = 0; i < kEach; ++i) DelegateHandler::InputStringDelegateInManagedCode(&Count, "x");
+            for (int i = 0; i < kEach; ++i)
+                DelegateHandler::InputStringDelegateInManagedCode(&Count, "x");
         });
     for (int frame = 0; frame < 50; ++frame) Step();
     for (auto& th : threads) th.join();

@@ -21,7 +21,9 @@ protected:
             GameObject::Create("first")->AddComponent<TestManager>()->id = 1;
             GameObject::Create("second")->AddComponent<TestManager>()->id = 2;
         });
-        Scenes::Register("SingletonB", [](Scene&) { GameObject::Create("again")->AddComponent<TestManager>()->id = 3; });
+        Scenes::Register("SingletonB", [](Scene&) {
+            GameObject::Create("again")->AddComponent<TestManager>()->id = 3;
+        });
         Scenes::Register("Nested", [](Scene&) {
             auto* parent = GameObject::Create("parent");
             GameObject::Create("child", parent)->AddComponent<TestManager>()->id = 4;

@@ -18,7 +18,8 @@ TEST_F(TimeTest, UnixMillisecondsOfTheEngineClock) {
     EXPECT_EQ(MyTime::CurrentUnixTime(), 1609459201500LL);
     EXPECT_EQ(MyTime::TodayUnixTime(), 1609459200000LL);
     EXPECT_EQ(MyTime::TomorrowUnixTime(), 1609459200000LL + 86400000);
-    EXPECT_EQ(MyTime::ConvertDateTimeToUnixTime(DateTime::FromParts(2021, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc)),
+    EXPECT_EQ(MyTime::ConvertDateTimeToUnixTime(
+                  DateTime::FromParts(2021, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc)),
               1609459200000LL);
 }
 
@@ -44,8 +45,8 @@ TEST(DateTimeTest, InvariantParseAcceptsOnlyTheExactForm) {
     auto dt = DateTime::ParseInvariant("31/12/2025 23:59:58", DateTimeKind::Utc);
     ASSERT_TRUE(dt);
     EXPECT_EQ(dt->readingMs, 1767225598000LL);
-    for (const char* bad : {"", "2025-12-31 23:59:58", "31/02/2025 10:00:00", "31/12/2025 24:00:00", "1/1/2025 1:1:1",
-                            "31/12/2025 23:59:58x"})
+    for (const char* bad : {"", "2025-12-31 23:59:58", "31/02/2025 10:00:00", "31/12/2025 24:00:00",
+                            "1/1/2025 1:1:1", "31/12/2025 23:59:58x"})
         EXPECT_FALSE(DateTime::ParseInvariant(bad)) << bad;
 }
 
@@ -54,17 +55,20 @@ TEST(ClockTextTest, SecondsAsClockText) {
         int64_t s;
         bool hours, days;
         const char* text;
-    } cases[] = {{75, false, false, "01:15"},       {3725, false, false, "01:02:05"},
+    } cases[] = {{75, false, false, "01:15"},          {3725, false, false, "01:02:05"},
                  {90061, false, false, "01:01:01:01"}, {59, true, false, "00:00:59"},
-                 {59, false, true, "00:00:00:59"},  {0, false, false, "00:00"}};
-    for (auto& c : cases) EXPECT_EQ(MyTime::ConvertSecondsToStringTime(c.s, c.hours, c.days), c.text) << c.s;
+                 {59, false, true, "00:00:00:59"},     {0, false, false, "00:00"}};
+    for (auto& c : cases)
+        EXPECT_EQ(MyTime::ConvertSecondsToStringTime(c.s, c.hours, c.days), c.text) << c.s;
 }
 
 TEST(ClockTextTest, WordedDurations) {
     TimeSpan span{((1 * 24 + 2) * 3600 + 1) * 1000LL};
     EXPECT_EQ(MyTime::ConvertTimeSpanToStringTime(span, " left"), "1 day 2 hours 1 second left");
-    EXPECT_EQ(MyTime::ConvertTimeSpanToStringTime(TimeSpan{(2 * 86400 + 120) * 1000LL}), "2 days 2 minutes");
-    EXPECT_EQ(MyTime::ConvertTimeSpanToStringTime(TimeSpan{0}, "", true), "0 day 0 hour 0 minute 0 second");
+    EXPECT_EQ(MyTime::ConvertTimeSpanToStringTime(TimeSpan{(2 * 86400 + 120) * 1000LL}),
+              "2 days 2 minutes");
+    EXPECT_EQ(MyTime::ConvertTimeSpanToStringTime(TimeSpan{0}, "", true),
+              "0 day 0 hour 0 minute 0 second");
 }
 
 TEST(TimerTest, CountsDownAndReportsTheEndOnce) {

@@ -20,11 +20,14 @@ class UtilitiesTest : public vh::test::WorldTest {};
 TEST_F(UtilitiesTest, FileDigestsInTheirForms) {
     auto empty = Files::Data("empty.bin");
     ASSERT_TRUE(Files::WriteAtomic(empty, std::string()));
-    EXPECT_EQ(MyUtilities::HashMD5Hex(empty.string()).value_or(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(MyUtilities::HashMD5Hex(empty.string()).value_or(""),
+              "D41D8CD98F00B204E9800998ECF8427E");
     auto abc = Files::Data("abc.bin");
     ASSERT_TRUE(Files::WriteAtomic(abc, std::string("abc")));
-    EXPECT_EQ(MyUtilities::HashMD5(abc.string()).value_or(""), "90-01-50-98-3C-D2-4F-B0-D6-96-3F-7D-28-E1-7F-72");
-    EXPECT_EQ(MyUtilities::HashSHA1Hex(abc.string()).value_or(""), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(MyUtilities::HashMD5(abc.string()).value_or(""),
+              "90-01-50-98-3C-D2-4F-B0-D6-96-3F-7D-28-E1-7F-72");
+    EXPECT_EQ(MyUtilities::HashSHA1Hex(abc.string()).value_or(""),
+              "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(MyUtilities::HashSHA1(abc.string()).value_or("").size(), 59u);
     EXPECT_FALSE(MyUtilities::HashMD5Hex(Files::Data("missing").string()));
     EXPECT_FALSE(MyUtilities::HashSHA1(Files::Data("missing").string()));
@@ -61,7 +64,8 @@ TEST(TextUtilitiesTest, QuotesWhitespaceAndLists) {
     EXPECT_EQ(MyUtilities::ConvertArrayIntToString({1, 2, 3}, ';'), "1;2;3");
     EXPECT_EQ(MyUtilities::ConvertArrayIntToString({}, ';'), "");
     EXPECT_EQ(MyUtilities::ConvertArrayFloatToString({1.5f, 2}, ','), "1.5,2");
-    EXPECT_EQ(MyUtilities::ConvertStringToArrayInt("1, 2,-3", ',').value(), (std::vector<int>{1, 2, -3}));
+    EXPECT_EQ(MyUtilities::ConvertStringToArrayInt("1, 2,-3", ',').value(),
+              (std::vector<int>{1, 2, -3}));
     EXPECT_FALSE(MyUtilities::ConvertStringToArrayInt("1,x", ','));
     EXPECT_FALSE(MyUtilities::ConvertStringToArrayByte("1,300", ','));
     EXPECT_EQ(MyUtilities::ConvertStringToVector3("1;2;3", ';').value(), (Vector3{1, 2, 3}));
@@ -93,9 +97,15 @@ TEST(StringFormatTest, PlaceholdersAndMalformedFormats) {
     struct Case {
         const char* fmt;
         const char* out;
-    } cases[] = {{"{0} of {1}", "3 of 7"},   {"{1}{0}", "73"},       {"{{0}} {0}", "{0} 3"},
-                 {"{0:00}s", "3s"},          {"{2}", "{2}"},         {"{x}", "{x}"},
-                 {"open {", "open {"},       {"close }", "close }"}, {"}}", "}"},
+    } cases[] = {{"{0} of {1}", "3 of 7"},
+                 {"{1}{0}", "73"},
+                 {"{{0}} {0}", "{0} 3"},
+                 {"{0:00}s", "3s"},
+                 {"{2}", "{2}"},
+                 {"{x}", "{x}"},
+                 {"open {", "open {"},
+                 {"close }", "close }"},
+                 {"}}", "}"},
                  {"{99999999999}", "{99999999999}"}};
     for (auto& c : cases) EXPECT_EQ(StringFormat(c.fmt, 3, "7"), c.out) << c.fmt;
     EXPECT_EQ(StringFormat("{0}", true), "True");

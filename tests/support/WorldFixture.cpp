@@ -1,8 +1,8 @@
 #include "tests/support/WorldFixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 #include "engine/core/MainThread.h"
 #include "engine/io/Device.h"
@@ -17,8 +17,8 @@ TempDir::TempDir() {
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        path_ = base / ("vh-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
-                        std::to_string(rd() % 100000));
+        path_ = base / ("vh-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+                        "-" + std::to_string(rd() % 100000));
         std::error_code ec;
         if (std::filesystem::create_directory(path_, ec)) break;
     }
@@ -30,9 +30,12 @@ TempDir::~TempDir() {
 }
 
 LogCapture::LogCapture() {
-    engine::Log::SetSink([this](engine::Log::Level, std::string_view m) { lines_.emplace_back(m); });
+    engine::Log::SetSink(
+        [this](engine::Log::Level, std::string_view m) { lines_.emplace_back(m); });
 }
-LogCapture::~LogCapture() { engine::Log::SetSink(nullptr); }
+LogCapture::~LogCapture() {
+    engine::Log::SetSink(nullptr);
+}
 bool LogCapture::Contains(const std::string& text) const {
     for (auto& l : lines_)
         if (l.find(text) != std::string::npos) return true;

@@ -59,7 +59,7 @@ protected:
         gm()->SetModePlay(mode);
         world().LoadSceneNow(scenes::kGameScene);
         InstallStandInCore();  // the saves stay with the stand-in, not the session's core
-        Step(2);  // the screen registers one frame after the load
+        Step(2);               // the screen registers one frame after the load
         return scene();
     }
     PlayGameScene* scene() { return engine::FindObjectOfType<PlayGameScene>(); }

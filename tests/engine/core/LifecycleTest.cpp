@@ -67,9 +67,10 @@ TEST_F(LifecycleTest, CallsComeInOrderAcrossTheObjectsLife) {
     world().Destroy(go);
     EXPECT_TRUE(Ref<GameObject>(go)) << "destroy is deferred to the end of the frame";
     Step();
-    EXPECT_EQ(log, (std::vector<std::string>{"p:Awake", "p:OnEnable", "p:Start", "p:Update", "p:LateUpdate",
-                                             "p:OnDisable", "p:OnEnable", "p:Update", "p:LateUpdate",
-                                             "p:OnDisable", "p:OnDestroy"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"p:Awake", "p:OnEnable", "p:Start", "p:Update",
+                                        "p:LateUpdate", "p:OnDisable", "p:OnEnable", "p:Update",
+                                        "p:LateUpdate", "p:OnDisable", "p:OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, HandlesReadNullOnceDestroyed) {
@@ -97,7 +98,8 @@ TEST_F(LifecycleTest, InstantiateWakesBeforeReturningAndStartsBeforeFirstUpdate)
     });
     GameObject* inst = world().Instantiate(prefab);
     EXPECT_EQ(inst->name(), "dialog");
-    EXPECT_EQ(log, (std::vector<std::string>{"root:Awake", "root:OnEnable", "child:Awake", "child:OnEnable"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"root:Awake", "root:OnEnable", "child:Awake",
+                                             "child:OnEnable"}));
     log.clear();
     Step();
     EXPECT_EQ(log, (std::vector<std::string>{"root:Start", "child:Start"}));

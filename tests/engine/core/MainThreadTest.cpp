@@ -27,7 +27,8 @@ TEST_F(MainThreadTest, ActionsFromManyThreadsRunOnTheMainThreadInPostOrder) {
                     seen[t].push_back(i);
                 });
         });
-    while (MainThread::Pending() > 0 || std::any_of(threads.begin(), threads.end(), [](auto& th) { return th.joinable(); })) {
+    while (MainThread::Pending() > 0 ||
+           std::any_of(threads.begin(), threads.end(), [](auto& th) { return th.joinable(); })) {
         Step();
         for (auto& th : threads)
             if (th.joinable()) th.join();

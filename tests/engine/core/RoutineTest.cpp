@@ -37,7 +37,8 @@ TEST_F(RoutineTest, RunsToFirstWaitAtOnceThenResumesByFrameAndTime) {
     h->StartCoroutine(h->Outer());
     EXPECT_EQ(h->log, (std::vector<std::string>{"outer-start", "inner-start"}));
     Step();
-    EXPECT_EQ(h->log.back(), "outer-after") << "a finished child resumes its parent in the same frame";
+    EXPECT_EQ(h->log.back(), "outer-after")
+        << "a finished child resumes its parent in the same frame";
     Advance(0.49);
     EXPECT_EQ(h->log.back(), "outer-after");
     Advance(0.02);

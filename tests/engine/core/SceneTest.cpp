@@ -23,7 +23,8 @@ protected:
             canvas->AddComponent<Marker>();
             GameObject::Create("Other");
         });
-        Scenes::Register("TestB", [](Scene&) { GameObject::Create("B-root")->AddComponent<Marker>(); });
+        Scenes::Register("TestB",
+                         [](Scene&) { GameObject::Create("B-root")->AddComponent<Marker>(); });
     }
 };
 
