@@ -15,7 +15,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "services/AnalyticsManager.h"
 #include "tests/backend/AccountFixture.h"
-#include "tests/support/backend/RecordingServer.h"
+#include "servers/backend/RecordingServer.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;

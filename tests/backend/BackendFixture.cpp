@@ -19,7 +19,7 @@ void BackendTest::SetUp() {
     WorldTest::SetUp();
     GameConfigs::ResetForTesting();
     engine::net::SetLoopbackHttpAllowed(true);
-    backend = std::make_unique<FakeBackend>();
+    backend = std::make_unique<StudioBackend>();
     backend->SetGameKey(kGameKey);
     backend->SetServerTimeMs(kStartMs);
     WriteSettings();

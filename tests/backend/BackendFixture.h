@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "backend/CorvaneSDK.h"
+#include "servers/backend/StudioBackend.h"
 #include "tests/support/WorldFixture.h"
-#include "tests/support/backend/FakeBackend.h"
 
 namespace vh::test {
+
+using namespace vh::servers;
 
 // A failure as a callback saw it.
 struct Failed {
@@ -73,7 +75,7 @@ protected:
     std::string WriteFile(const std::string& name, const std::string& bytes);
     std::string PrefsText() const;
 
-    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<StudioBackend> backend;
     CorvaneSDK* sdk = nullptr;
 };
 

@@ -109,7 +109,7 @@ TEST_F(CellsTest, ASlotWithoutACellCreatesItThenUploadsAndWritesTheMetadata) {
 }
 
 TEST_F(CellsTest, ASlotWithACellSkipsTheCreateAndSendsTheSessionCheatFlag) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     sdk->cheatEnabledSource = [] { return true; };
     auto a = Upload(id);
     ASSERT_TRUE(a.value);
@@ -131,7 +131,7 @@ TEST_F(CellsTest, WithoutASessionTheUploadFailsAtOnceWhileTheListSendsTheStoredT
     Linger(0.05);
     EXPECT_EQ(backend->RequestCount(), 0u);
 
-    backend->AddCell(player, FakeCell{});
+    backend->AddCell(player, BackendCell{});
     Answer<std::vector<GameCellDownloadDTO>> list;
     sdk->GetGameCellList_New(list.ok(), list.fail());
     ASSERT_TRUE(Wait([&] { return list.done(); }));
@@ -141,7 +141,7 @@ TEST_F(CellsTest, WithoutASessionTheUploadFailsAtOnceWhileTheListSendsTheStoredT
 }
 
 TEST_F(CellsTest, AMissingSlotFileFailsWith404AfterTheUploadForm) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     auto a = Upload(id, (data_->path() / "Save/none.sav").string());
     ASSERT_TRUE(a.failure);
     EXPECT_EQ(a.failure->code, 404);
@@ -150,12 +150,12 @@ TEST_F(CellsTest, AMissingSlotFileFailsWith404AfterTheUploadForm) {
 }
 
 TEST_F(CellsTest, CellListAndTheSuccessRule) {
-    FakeCell one;
+    BackendCell one;
     one.lang = "EN";
     one.cheat = "False";
     one.category = "0";
     one.file = "first";
-    FakeCell two;
+    BackendCell two;
     two.category = "GC2";
     std::string a = backend->AddCell(player, one);
     std::string b = backend->AddCell(player, two);
@@ -202,7 +202,7 @@ TEST_F(CellsTest, ACreateReplyWithoutAnIdFailsOnce) {
 }
 
 TEST_F(CellsTest, UnusableUploadFormsAndStorageFailuresEndTheChain) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     struct Case {
         const char* name;
         const char* endpoint;
@@ -241,7 +241,7 @@ TEST_F(CellsTest, UnusableUploadFormsAndStorageFailuresEndTheChain) {
 }
 
 TEST_F(CellsTest, AMetadataWriteWithoutASuccessCallbackStoresNoTimestamp) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     sdk->ProcessUploadSaveData_New(id, kChecksum, 0, 5, "EN", 3, nullptr, nullptr);
     ASSERT_TRUE(Wait([&] { return backend->Requests(be::kWriteCell).size() == 1; }));
     ASSERT_TRUE(Settle());
@@ -250,7 +250,7 @@ TEST_F(CellsTest, AMetadataWriteWithoutASuccessCallbackStoresNoTimestamp) {
 }
 
 TEST_F(CellsTest, DeleteAndIdsInPaths) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     Answer<GameCellDTO> del;
     sdk->DeleteSave_New(id, del.ok(), del.fail());
     ASSERT_TRUE(Wait([&] { return del.done(); }));

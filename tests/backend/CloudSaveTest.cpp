@@ -200,7 +200,7 @@ TEST_F(CloudSaveTest, EveryUploadEndsAfterFourAttemptsIntoOneCell) {
     SignIn();
     GameConfigs::SetIndexGame(0);
     // Not stored at the first attempt: the reply names a cell the retries then go to.
-    const std::string held = backend->AddCell(Player(), FakeCell{});
+    const std::string held = backend->AddCell(Player(), BackendCell{});
     const std::string notUploaded = "{\"gameCellId\":\"" + held + "\",\"status\":\"NOT_UPLOADED\"}";
     backend->Script(be::kWriteCell, Scripted::Envelope(200, 0, "Success", notUploaded), -1);
 
@@ -332,7 +332,7 @@ TEST_F(CloudSaveTest, AFailedOrCorruptDownloadLeavesTheOldSlotAndReportsFailure)
         InstallCore();
         // Cloud: a newer save of slot 0 (title 0); device: an older one.
         const std::string cloudBytes = std::string("cloud save of ") + c.name;
-        FakeCell cell;
+        BackendCell cell;
         cell.category = "0";
         cell.lang = "EN";
         cell.cheat = "False";
@@ -359,7 +359,7 @@ TEST_F(CloudSaveTest, AFailedOrCorruptDownloadLeavesTheOldSlotAndReportsFailure)
 }
 
 TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
-    FakeCell cell;
+    BackendCell cell;
     cell.category = "0";
     cell.file = "late cloud save";
     backend->AddCell(Player(), cell);
@@ -415,7 +415,7 @@ TEST_F(CloudSaveTest, CellsFindTheirTitleByCategoryAndTheirSlotByPosition) {
     // The last title gets five cells: the first three fill its slots, the rest are ignored.
     std::vector<std::string> ids;
     auto add = [&](const std::string& category, const std::string& bytes) {
-        FakeCell cell;
+        BackendCell cell;
         cell.category = category;
         cell.file = bytes;
         cell.checksum = Md5(bytes);

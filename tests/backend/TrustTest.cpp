@@ -8,8 +8,8 @@
 #include "engine/net/Http.h"
 #include "platform/sdk/HttpsTrustPlugin.h"
 #include "tests/backend/BackendFixture.h"
-#include "tests/support/backend/RecordingServer.h"
-#include "tests/support/backend/TestCertificate.h"
+#include "servers/backend/RecordingServer.h"
+#include "servers/backend/TestCertificate.h"
 
 using namespace vh::test;
 using platform::sdk::HttpsTrustPlugin;
@@ -24,7 +24,7 @@ protected:
         tls = std::make_unique<RecordingServer>(
             [](RecordedRequest&) {
                 return Reply::Json(
-                    FakeBackend::EnvelopeText(200, 0, "Success", R"({"time":"86400000"})"));
+                    StudioBackend::EnvelopeText(200, 0, "Success", R"({"time":"86400000"})"));
             },
             cert.certPem, cert.keyPem);
         ASSERT_TRUE(tls->running());

@@ -117,7 +117,7 @@ void FlowsTest::SignIn() {
 }
 
 void FlowsTest::PutCloudSave(const std::string& bytes) {
-    vh::test::FakeCell cell;
+    vh::servers::BackendCell cell;
     cell.category = "0";
     cell.lang = "EN";
     cell.cheat = "False";
@@ -130,8 +130,8 @@ void FlowsTest::PutCloudSave(const std::string& bytes) {
     backend->AddCell(Player(), cell);
 }
 
-void FlowsTest::HoldSync(vh::test::Scripted answer) {
-    backend->Script(vh::test::backend::kCellList, answer);
+void FlowsTest::HoldSync(vh::servers::Scripted answer) {
+    backend->Script(vh::servers::backend::kCellList, answer);
     account()->SyncSave(true);
     ASSERT_TRUE(account()->IsSaveSyncing());
 }

@@ -60,7 +60,7 @@ protected:
     void PutCloudSave(const std::string& bytes);
     // A sync of the signed-in account whose cell list the server holds back (or answers as
     // `answer` says); the next list request is answered at once.
-    void HoldSync(vh::test::Scripted answer = vh::test::Scripted::Delay(5));
+    void HoldSync(vh::servers::Scripted answer = vh::servers::Scripted::Delay(5));
     void SetUnderAge() { account()->SetUserAge(8); }
     void SetOnline(bool online);
 

@@ -22,7 +22,7 @@
 
 using namespace flowstest;
 namespace be = vh::test::backend;
-using vh::test::Scripted;
+using vh::servers::Scripted;
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST_F(UploadFlowTest, TheOfflineSaveGoesIntoAnEmptySlotWithoutAQuestion) {
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
     EXPECT_EQ(Face(Slot(2)), "filled");
     // The cell keeps the offline save's time, and the slot shows it.
-    EXPECT_EQ(cells[0].dateUpdate, vh::test::FakeBackend::FormatDate(kSaveTime));
+    EXPECT_EQ(cells[0].dateUpdate, vh::servers::StudioBackend::FormatDate(kSaveTime));
     EXPECT_EQ(Slot(2)->mTxtDate->text,
               MyTime::GetTimeSinceUnixEpoch(kSaveTime).ToLocalTime().ToString(
                   ButtonSaveSlot::kDateFormat));

@@ -246,7 +246,7 @@ TEST_F(StartDialogTest, ALoadWaitsForTheRunningSyncAndThenShowsTheSlots) {
     SignIn();
     PutCloudSave("from the other device");
     ASSERT_NE(OpenStart(), nullptr);
-    HoldSync(vh::test::Scripted::Delay(0.4));
+    HoldSync(vh::servers::Scripted::Delay(0.4));
     ASSERT_TRUE(Press("ButtonLoad"));
     ASSERT_NE(Top<DialogLoading>(), nullptr);
     EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));

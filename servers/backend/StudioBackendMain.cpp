@@ -1,6 +1,6 @@
 // The local backend as a program for the desktop build: prints its base URL on the first
 // line and serves on 127.0.0.1 until it gets SIGINT or SIGTERM.
-//   fake_backend_server [--game-key KEY] [--config FILE] [--controller-mapping FILE]
+//   studio_backend [--game-key KEY] [--config FILE] [--controller-mapping FILE]
 #include <signal.h>
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/backend/FakeBackend.h"
+#include "servers/backend/StudioBackend.h"
 
 namespace {
 std::optional<std::string> ReadFile(const char* path) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     // Blocked before any server thread starts, so only sigwait below sees them.
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    vh::test::FakeBackend backend;
+    vh::servers::StudioBackend backend;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         } else if ((arg == "--config" || arg == "--controller-mapping") && value) {
             auto text = ReadFile(value);
             if (!text) {
-                std::fprintf(stderr, "fake_backend_server: cannot read %s\n", value);
+                std::fprintf(stderr, "studio_backend: cannot read %s\n", value);
                 return 2;
             }
             if (arg == "--config")
@@ -46,14 +46,14 @@ int main(int argc, char** argv) {
                 backend.SetControllerMappingText(*text);
         } else {
             std::fprintf(stderr,
-                         "usage: fake_backend_server [--game-key KEY] [--config FILE] "
+                         "usage: studio_backend [--game-key KEY] [--config FILE] "
                          "[--controller-mapping FILE]\n");
             return 2;
         }
         ++i;
     }
     if (!backend.running()) {
-        std::fprintf(stderr, "fake_backend_server: could not listen on 127.0.0.1\n");
+        std::fprintf(stderr, "studio_backend: could not listen on 127.0.0.1\n");
         return 1;
     }
     std::printf("%s\n", backend.baseUrl().c_str());

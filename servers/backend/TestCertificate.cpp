@@ -1,11 +1,11 @@
-#include "tests/support/backend/TestCertificate.h"
+#include "servers/backend/TestCertificate.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace vh::test {
+namespace vh::servers {
 
 namespace {
 std::string Drain(BIO* bio) {
@@ -56,4 +56,4 @@ TestCertificate TestCertificate::SelfSigned(const std::string& commonName) {
     return out;
 }
 
-}  // namespace vh::test
+}  // namespace vh::servers

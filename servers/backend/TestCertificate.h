@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vh::test {
+namespace vh::servers {
 
 // A self-signed certificate (its own authority) for 127.0.0.1, made at run time, for TLS
 // servers in tests.
@@ -12,4 +12,4 @@ struct TestCertificate {
     static TestCertificate SelfSigned(const std::string& commonName = "127.0.0.1");
 };
 
-}  // namespace vh::test
+}  // namespace vh::servers

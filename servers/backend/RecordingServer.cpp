@@ -1,4 +1,4 @@
-#include "tests/support/backend/RecordingServer.h"
+#include "servers/backend/RecordingServer.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vh::test {
+namespace vh::servers {
 
 namespace {
 bool SameName(std::string_view a, std::string_view b) {
@@ -341,7 +341,7 @@ int RecordingServer::ClosedPort() {
     return port;
 }
 
-}  // namespace vh::test
+}  // namespace vh::servers
 
 // The server library is a prebuilt shared object that ThreadSanitizer cannot see into: the
 // synchronisation inside it looks like races. Our own code stays checked.

@@ -68,9 +68,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/backend/RecordingServer.h"
+#include "servers/backend/RecordingServer.h"
 
-namespace vh::test {
+namespace vh::servers {
 
 // Endpoint names: the meant method and the path with its variable parts in braces.
 namespace backend {
@@ -109,7 +109,7 @@ inline constexpr const char* kAny = "*";
 }  // namespace backend
 
 // A cloud save cell of the current API.
-struct FakeCell {
+struct BackendCell {
     std::string gameCellId;
     std::string playerId;
     std::string checksum;
@@ -125,7 +125,7 @@ struct FakeCell {
     std::string fileMd5;              // lower-case hex MD5 of those bytes
 };
 
-struct FakePlayer {
+struct BackendPlayer {
     std::string playerId;
     std::string username;
     int age = -1;
@@ -133,7 +133,7 @@ struct FakePlayer {
 };
 
 // Older API records.
-struct FakeOlderCell {
+struct BackendOlderCell {
     std::string id;
     std::string gameDataId;
     std::string datePlayUpdate;
@@ -144,7 +144,7 @@ struct FakeOlderCell {
     std::optional<std::string> file;
 };
 
-struct FakeControllerConfig {
+struct BackendControllerConfig {
     std::string id;
     std::string gameDataId;
     std::string userId;
@@ -169,12 +169,12 @@ struct Scripted {
     static Scripted Drop();
 };
 
-class FakeBackend {
+class StudioBackend {
 public:
-    FakeBackend();  // serves at once
-    ~FakeBackend();
-    FakeBackend(const FakeBackend&) = delete;
-    FakeBackend& operator=(const FakeBackend&) = delete;
+    StudioBackend();  // serves at once
+    ~StudioBackend();
+    StudioBackend(const StudioBackend&) = delete;
+    StudioBackend& operator=(const StudioBackend&) = delete;
 
     // ---- addresses
     int port() const;
@@ -202,7 +202,7 @@ public:
 
     // ---- players
     std::string PlayerIdForAuthCode(const std::string& authCode);
-    std::optional<FakePlayer> Player(const std::string& playerId) const;
+    std::optional<BackendPlayer> Player(const std::string& playerId) const;
     void SetPlayerAge(const std::string& playerId, int age);
 
     // ---- newsletter and force update
@@ -210,10 +210,10 @@ public:
     void SetForceUpdate(int os, int minimumVersion, std::string downloadUrl, int latestVersion);
 
     // ---- cells
-    std::vector<FakeCell> Cells(const std::string& playerId) const;
-    std::optional<FakeCell> Cell(const std::string& cellId) const;
+    std::vector<BackendCell> Cells(const std::string& playerId) const;
+    std::optional<BackendCell> Cell(const std::string& cellId) const;
     // Seeds a cell (its id and player are filled in when empty); returns its id.
-    std::string AddCell(const std::string& playerId, FakeCell cell);
+    std::string AddCell(const std::string& playerId, BackendCell cell);
     // The signed download address of a cell's file.
     std::string DownloadUrl(const std::string& cellId) const;
 
@@ -225,9 +225,9 @@ public:
 
     // ---- older API
     std::string AddGameData(const std::string& playerId, const std::string& gameInfoId);
-    std::vector<FakeOlderCell> OlderCells(const std::string& gameDataId) const;
+    std::vector<BackendOlderCell> OlderCells(const std::string& gameDataId) const;
     std::string AddControllerConfig(const std::string& gameDataId, const std::string& id = "");
-    std::optional<FakeControllerConfig> ControllerConfig(const std::string& id) const;
+    std::optional<BackendControllerConfig> ControllerConfig(const std::string& id) const;
 
     // ---- scripted answers
     // The next `times` requests of the endpoint (negative: all from now on) get `answer`.
@@ -256,4 +256,4 @@ private:
     std::unique_ptr<RecordingServer> server_;
 };
 
-}  // namespace vh::test
+}  // namespace vh::servers

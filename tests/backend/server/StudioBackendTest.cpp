@@ -1,4 +1,4 @@
-#include "tests/support/backend/FakeBackend.h"
+#include "servers/backend/StudioBackend.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,15 +10,15 @@
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
-using namespace vh::test;
-namespace be = vh::test::backend;
+using namespace vh::servers;
+namespace be = vh::servers::backend;
 using json = nlohmann::ordered_json;
 
 namespace {
 
 const char* kKey = "0f8e2d4c-6b5a-4978-8a1b-2c3d4e5f6a7b";
 
-class FakeBackendTest : public ::testing::Test {
+class StudioBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend.SetGameKey(kKey);
@@ -44,10 +44,10 @@ protected:
                " " + j.value("message", std::string());
     }
 
-    FakeBackend backend;
+    StudioBackend backend;
 };
 
-TEST_F(FakeBackendTest, LoginTimeAndProfile) {
+TEST_F(StudioBackendTest, LoginTimeAndProfile) {
     backend.SetTokenLifetimeSeconds(3600);
     auto c = Client();
     auto login =
@@ -89,7 +89,7 @@ TEST_F(FakeBackendTest, LoginTimeAndProfile) {
     EXPECT_EQ(Head(apple), "200/0 Success");
 }
 
-TEST_F(FakeBackendTest, GameKeyAndTokenChecks) {
+TEST_F(StudioBackendTest, GameKeyAndTokenChecks) {
     std::string token = backend.IssueToken();
     auto c = Client();
     struct Case {
@@ -128,7 +128,7 @@ TEST_F(FakeBackendTest, GameKeyAndTokenChecks) {
     EXPECT_EQ(update->status, 403);
 }
 
-TEST_F(FakeBackendTest, ProfileValuesNewsletterAndForceUpdate) {
+TEST_F(StudioBackendTest, ProfileValuesNewsletterAndForceUpdate) {
     std::string token = backend.IssueToken();
     auto c = Client();
     auto h = Auth(token);
@@ -178,7 +178,7 @@ TEST_F(FakeBackendTest, ProfileValuesNewsletterAndForceUpdate) {
     EXPECT_EQ(Parse(c.Get("/api/common/update/force/1/1", game))["data"]["supported"], true);
 }
 
-TEST_F(FakeBackendTest, CellUploadChainAndDownload) {
+TEST_F(StudioBackendTest, CellUploadChainAndDownload) {
     std::string token = backend.IssueToken();
     std::string player = backend.PlayerIdForAuthCode("test-auth-code");
     auto c = Client();
@@ -273,7 +273,7 @@ TEST_F(FakeBackendTest, CellUploadChainAndDownload) {
                                         be::kStorageDownload, be::kDeleteCell, be::kUploadHeader}));
 }
 
-TEST_F(FakeBackendTest, ConfigurationFiles) {
+TEST_F(StudioBackendTest, ConfigurationFiles) {
     auto c = Client();
     auto config = c.Get("/CorvaneStandalone/config.txt");
     ASSERT_TRUE(config);
@@ -291,7 +291,7 @@ TEST_F(FakeBackendTest, ConfigurationFiles) {
     EXPECT_EQ(c.Get("/CorvaneStandalone/config.txt")->status, 404);
 }
 
-TEST_F(FakeBackendTest, OlderCalls) {
+TEST_F(StudioBackendTest, OlderCalls) {
     std::string token = backend.IssueToken();
     auto c = Client();
     const char* form = "application/x-www-form-urlencoded";
@@ -340,7 +340,7 @@ TEST_F(FakeBackendTest, OlderCalls) {
     EXPECT_TRUE(backend.OlderCells(gd).empty());
 }
 
-TEST_F(FakeBackendTest, ScriptedFailures) {
+TEST_F(StudioBackendTest, ScriptedFailures) {
     std::string token = backend.IssueToken();
     auto c = Client();
     const char* form = "application/x-www-form-urlencoded";
@@ -401,7 +401,7 @@ using engine::net::HttpRequest;
 using engine::net::HttpResponse;
 using engine::net::MultipartPart;
 
-class FakeBackendWithHttpTest : public vh::test::WorldTest {
+class StudioBackendWithHttpTest : public vh::test::WorldTest {
 protected:
     std::optional<HttpResponse> Fetch(Http& http, HttpRequest request) {
         std::optional<HttpResponse> got;
@@ -409,10 +409,10 @@ protected:
         vh::test::StepUntil(world(), [&] { return got.has_value(); });
         return got;
     }
-    FakeBackend backend;
+    StudioBackend backend;
 };
 
-TEST_F(FakeBackendWithHttpTest, PreSignedUploadAndASlowReplyPastTheTimeOut) {
+TEST_F(StudioBackendWithHttpTest, PreSignedUploadAndASlowReplyPastTheTimeOut) {
     std::string token = backend.IssueToken();
     Http http(world());
     auto withAuth = [&](HttpRequest r) {

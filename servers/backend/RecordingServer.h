@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace vh::test {
+namespace vh::servers {
 
 using NameValues = std::vector<std::pair<std::string, std::string>>;
 
@@ -35,7 +35,7 @@ struct RecordedRequest {
     std::string body;                 // raw body, except for multipart ones
     NameValues form;                  // urlencoded fields, in order
     std::vector<RecordedPart> parts;  // multipart parts, in order
-    std::string endpoint;             // set by the fake backend's router ("" when unknown)
+    std::string endpoint;             // set by the backend's router ("" when unknown)
     double arrivedAt = 0;             // seconds on the monotonic clock
 
     // The method meant: the override of a POST when it has one.
@@ -102,4 +102,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vh::test
+}  // namespace vh::servers

@@ -1,4 +1,4 @@
-#include "tests/support/backend/FakeBackend.h"
+#include "servers/backend/StudioBackend.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-namespace vh::test {
+namespace vh::servers {
 
 using json = nlohmann::ordered_json;
 namespace ep = backend;
@@ -125,7 +125,7 @@ bool Match(const std::vector<std::string>& seg, std::initializer_list<const char
     return true;
 }
 
-json CellRecord(const FakeCell& c, const std::string& status) {
+json CellRecord(const BackendCell& c, const std::string& status) {
     json j;
     j["checksum"] = c.checksum;
     j["dateCreate"] = c.dateCreate;
@@ -146,7 +146,8 @@ json CellRecord(const FakeCell& c, const std::string& status) {
 Scripted Scripted::HttpError(int status) {
     Scripted s;
     s.reply = Reply::Json(
-        FakeBackend::EnvelopeText(status, status, "HTTP error " + std::to_string(status)), status);
+        StudioBackend::EnvelopeText(status, status, "HTTP error " + std::to_string(status)),
+        status);
     return s;
 }
 
@@ -158,7 +159,7 @@ Scripted Scripted::Body(std::string body, int httpStatus) {
 
 Scripted Scripted::Envelope(int status, int code, const std::string& message,
                             const std::string& dataJson) {
-    return Body(FakeBackend::EnvelopeText(status, code, message, dataJson));
+    return Body(StudioBackend::EnvelopeText(status, code, message, dataJson));
 }
 
 Scripted Scripted::Delay(double seconds) {
@@ -169,7 +170,7 @@ Scripted Scripted::Delay(double seconds) {
 
 Scripted Scripted::Drop() {
     Scripted s;
-    Reply r = Reply::Json(FakeBackend::EnvelopeText(200, 0, "Success"));
+    Reply r = Reply::Json(StudioBackend::EnvelopeText(200, 0, "Success"));
     r.drop = true;
     s.reply = r;
     return s;
@@ -177,7 +178,7 @@ Scripted Scripted::Drop() {
 
 // ---------------------------------------------------------------- state
 
-struct FakeBackend::State {
+struct StudioBackend::State {
     mutable std::mutex mutex;
     std::string baseUrl;
 
@@ -191,7 +192,7 @@ struct FakeBackend::State {
     std::map<std::string, Token> tokens;
     std::map<std::string, std::string> authCodeAccounts;
     std::map<std::string, std::string> accountPlayers;
-    std::map<std::string, FakePlayer> players;
+    std::map<std::string, BackendPlayer> players;
     uint64_t nextId = 0;
 
     std::map<std::string, std::string> subscribers;  // lower-case address -> status
@@ -202,7 +203,7 @@ struct FakeBackend::State {
     };
     std::map<int, ForceUpdate> forceUpdates;
 
-    std::vector<FakeCell> cells;
+    std::vector<BackendCell> cells;
     struct Ticket {
         std::string cellId;
         std::string signature;
@@ -217,8 +218,8 @@ struct FakeBackend::State {
         std::string id, gameInfoId, userId, status;
     };
     std::vector<GameData> gameData;
-    std::vector<FakeOlderCell> olderCells;
-    std::vector<FakeControllerConfig> controllerConfigs;
+    std::vector<BackendOlderCell> olderCells;
+    std::vector<BackendControllerConfig> controllerConfigs;
 
     struct ScriptEntry {
         std::string endpoint;
@@ -241,7 +242,7 @@ struct FakeBackend::State {
     std::string PlayerFor(const std::string& account, const std::string& name = "") {
         auto it = accountPlayers.find(account);
         if (it != accountPlayers.end()) return it->second;
-        FakePlayer p;
+        BackendPlayer p;
         p.playerId = NewId();
         p.username = name.empty() ? "Player" + std::to_string(players.size() + 1) : name;
         accountPlayers[account] = p.playerId;
@@ -293,7 +294,7 @@ struct FakeBackend::State {
         return CheckToken(r, playerId);
     }
 
-    FakeCell* FindCell(const std::string& id, const std::string& playerId) {
+    BackendCell* FindCell(const std::string& id, const std::string& playerId) {
         for (auto& c : cells)
             if (c.gameCellId == id && c.playerId == playerId) return &c;
         return nullptr;
@@ -311,7 +312,7 @@ struct FakeBackend::State {
         return nullptr;
     }
 
-    FakeOlderCell* FindOlderCell(const std::string& id, const std::string& playerId) {
+    BackendOlderCell* FindOlderCell(const std::string& id, const std::string& playerId) {
         for (auto& c : olderCells)
             if (c.id == id && FindGameData(c.gameDataId, playerId)) return &c;
         return nullptr;
@@ -326,7 +327,7 @@ struct FakeBackend::State {
         return j;
     }
 
-    json OlderCellRecord(const FakeOlderCell& c) const {
+    json OlderCellRecord(const BackendOlderCell& c) const {
         json j;
         j["_id"] = c.id;
         j["gameDataId"] = c.gameDataId;
@@ -340,7 +341,7 @@ struct FakeBackend::State {
         return j;
     }
 
-    json ControllerRecord(const FakeControllerConfig& c) const {
+    json ControllerRecord(const BackendControllerConfig& c) const {
         json j;
         j["_id"] = c.id;
         j["gameDataId"] = c.gameDataId;
@@ -464,7 +465,7 @@ struct FakeBackend::State {
     Reply Profile(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        const FakePlayer& p = players[pid];
+        const BackendPlayer& p = players[pid];
         json data;
         data["playerId"] = p.playerId;
         data["username"] = p.username;
@@ -571,7 +572,7 @@ struct FakeBackend::State {
         if (auto bad = CheckBoth(r, pid)) return *bad;
         if (!IsForm(r)) return BadRequest("Expected a form");
         if (auto bad = CheckCellFields(r)) return BadRequest(*bad);
-        FakeCell c;
+        BackendCell c;
         c.gameCellId = NewId();
         c.playerId = pid;
         c.dateCreate = c.dateUpdate = FormatDate(Now());
@@ -587,7 +588,7 @@ struct FakeBackend::State {
     Reply UploadHeader(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        FakeCell* c = FindCell(r.segments.back(), pid);
+        BackendCell* c = FindCell(r.segments.back(), pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         std::string policy = "pol-" + RandomHex(12);
         Ticket t{c->gameCellId, RandomHex(32)};
@@ -603,7 +604,7 @@ struct FakeBackend::State {
     Reply WriteCell(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        FakeCell* c = FindCell(r.segments.back(), pid);
+        BackendCell* c = FindCell(r.segments.back(), pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         if (!IsForm(r)) return BadRequest("Expected a form");
         if (r.field("id").value_or("") != c->gameCellId)
@@ -626,13 +627,13 @@ struct FakeBackend::State {
     Reply DeleteCell(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        FakeCell* c = FindCell(r.segments.back(), pid);
+        BackendCell* c = FindCell(r.segments.back(), pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         if (!IsForm(r) || r.field("gameCellId").value_or("") != c->gameCellId)
             return BadRequest("gameCellId does not match the cell");
         json record = CellRecord(*c, "DELETED");
         std::string id = c->gameCellId;
-        std::erase_if(cells, [&](const FakeCell& x) { return x.gameCellId == id; });
+        std::erase_if(cells, [&](const BackendCell& x) { return x.gameCellId == id; });
         downloadSignatures.erase(id);
         return Ok(record);
     }
@@ -729,7 +730,7 @@ struct FakeBackend::State {
         if (auto bad = CheckBoth(r, pid)) return *bad;
         std::string gd = IsForm(r) ? r.field("gameDataId").value_or("") : "";
         if (!FindGameData(gd, pid)) return Refuse(404, 404, "Game data not found");
-        FakeOlderCell c;
+        BackendOlderCell c;
         c.id = NewId();
         c.gameDataId = gd;
         c.datePlayUpdate = FormatDate(Now());
@@ -755,7 +756,7 @@ struct FakeBackend::State {
     Reply GetGameCell(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        FakeOlderCell* c = FindOlderCell(r.queryValue("gameCellId").value_or(""), pid);
+        BackendOlderCell* c = FindOlderCell(r.queryValue("gameCellId").value_or(""), pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         return Ok(OlderCellRecord(*c));
     }
@@ -766,7 +767,7 @@ struct FakeBackend::State {
         if (!IsMultipart(r)) return BadRequest("Expected multipart form data");
         const RecordedPart* file = r.part("file");
         if (!file || !file->isFile()) return BadRequest("Missing file");
-        FakeOlderCell* c = FindOlderCell(r.field("gameCellId").value_or(""), pid);
+        BackendOlderCell* c = FindOlderCell(r.field("gameCellId").value_or(""), pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         auto hours = ParseInt(r.field("hoursNumber").value_or(""));
         std::string os = r.field("platformOs").value_or("");
@@ -792,14 +793,14 @@ struct FakeBackend::State {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
         std::string id = IsForm(r) ? r.field("gameCellId").value_or("") : "";
-        FakeOlderCell* c = FindOlderCell(id, pid);
+        BackendOlderCell* c = FindOlderCell(id, pid);
         if (!c) return Refuse(404, 404, "Cell not found");
         json record = GameDataRecord(*FindGameData(c->gameDataId, pid));
-        std::erase_if(olderCells, [&](const FakeOlderCell& x) { return x.id == id; });
+        std::erase_if(olderCells, [&](const BackendOlderCell& x) { return x.id == id; });
         return Ok(record);
     }
 
-    FakeControllerConfig* FindConfig(const std::string& id) {
+    BackendControllerConfig* FindConfig(const std::string& id) {
         for (auto& c : controllerConfigs)
             if (c.id == id) return &c;
         return nullptr;
@@ -808,7 +809,7 @@ struct FakeBackend::State {
     Reply GetControllerConfig(const RecordedRequest& r) {
         std::string pid;
         if (auto bad = CheckBoth(r, pid)) return *bad;
-        FakeControllerConfig* c = FindConfig(r.queryValue("controllerConfigId").value_or(""));
+        BackendControllerConfig* c = FindConfig(r.queryValue("controllerConfigId").value_or(""));
         if (!c) return Refuse(404, 147, "Controller config not found");
         return Ok(ControllerRecord(*c));
     }
@@ -828,7 +829,7 @@ struct FakeBackend::State {
         if (!IsMultipart(r)) return BadRequest("Expected multipart form data");
         const RecordedPart* file = r.part("file");
         if (!file || !file->isFile()) return BadRequest("Missing file");
-        FakeControllerConfig* c = FindConfig(r.field("controllerConfigId").value_or(""));
+        BackendControllerConfig* c = FindConfig(r.field("controllerConfigId").value_or(""));
         if (!c) return Refuse(404, 147, "Controller config not found");
         c->file = file->data;
         c->status = "UPLOADED";
@@ -860,120 +861,120 @@ struct FakeBackend::State {
     }
 };
 
-// ---------------------------------------------------------------- FakeBackend
+// ---------------------------------------------------------------- StudioBackend
 
-FakeBackend::FakeBackend() : state_(std::make_unique<State>()) {
+StudioBackend::StudioBackend() : state_(std::make_unique<State>()) {
     State* s = state_.get();
     server_ = std::make_unique<RecordingServer>([s](RecordedRequest& r) { return s->Handle(r); });
     std::lock_guard lock(s->mutex);
     s->baseUrl = server_->url();
 }
 
-FakeBackend::~FakeBackend() {
+StudioBackend::~StudioBackend() {
     server_->Stop();
 }
 
-int FakeBackend::port() const {
+int StudioBackend::port() const {
     return server_->port();
 }
-std::string FakeBackend::baseUrl() const {
+std::string StudioBackend::baseUrl() const {
     return server_->url();
 }
-std::string FakeBackend::host() const {
+std::string StudioBackend::host() const {
     return "127.0.0.1:" + std::to_string(port());
 }
-void FakeBackend::Stop() {
+void StudioBackend::Stop() {
     server_->Stop();
 }
-bool FakeBackend::running() const {
+bool StudioBackend::running() const {
     return server_->running();
 }
 
-void FakeBackend::SetGameKey(std::string key) {
+void StudioBackend::SetGameKey(std::string key) {
     std::lock_guard lock(state_->mutex);
     state_->gameKey = std::move(key);
 }
 
-std::string FakeBackend::gameKey() const {
+std::string StudioBackend::gameKey() const {
     std::lock_guard lock(state_->mutex);
     return state_->gameKey;
 }
 
-void FakeBackend::SetTokenLifetimeSeconds(int64_t seconds) {
+void StudioBackend::SetTokenLifetimeSeconds(int64_t seconds) {
     std::lock_guard lock(state_->mutex);
     state_->tokenLifetimeSeconds = seconds;
 }
 
-void FakeBackend::SetServerTimeMs(std::optional<int64_t> unixMs) {
+void StudioBackend::SetServerTimeMs(std::optional<int64_t> unixMs) {
     std::lock_guard lock(state_->mutex);
     state_->fixedTimeMs = unixMs;
 }
 
-int64_t FakeBackend::serverTimeMs() const {
+int64_t StudioBackend::serverTimeMs() const {
     std::lock_guard lock(state_->mutex);
     return state_->Now();
 }
 
-std::string FakeBackend::IssueToken(const std::string& authCode) {
+std::string StudioBackend::IssueToken(const std::string& authCode) {
     std::lock_guard lock(state_->mutex);
     return state_->IssueTokens(state_->PlayerFor(state_->AccountOf(authCode)))["accessToken"]
         .get<std::string>();
 }
 
-void FakeBackend::ExpireAllTokens() {
+void StudioBackend::ExpireAllTokens() {
     std::lock_guard lock(state_->mutex);
     for (auto& [k, t] : state_->tokens) t.expiresAtMs = std::min(t.expiresAtMs, state_->Now());
 }
 
-void FakeBackend::MapAuthCode(const std::string& authCode, const std::string& account) {
+void StudioBackend::MapAuthCode(const std::string& authCode, const std::string& account) {
     std::lock_guard lock(state_->mutex);
     state_->authCodeAccounts[authCode] = account;
 }
 
-std::string FakeBackend::PlayerIdForAuthCode(const std::string& authCode) {
+std::string StudioBackend::PlayerIdForAuthCode(const std::string& authCode) {
     std::lock_guard lock(state_->mutex);
     return state_->PlayerFor(state_->AccountOf(authCode));
 }
 
-std::optional<FakePlayer> FakeBackend::Player(const std::string& playerId) const {
+std::optional<BackendPlayer> StudioBackend::Player(const std::string& playerId) const {
     std::lock_guard lock(state_->mutex);
     auto it = state_->players.find(playerId);
     if (it == state_->players.end()) return std::nullopt;
     return it->second;
 }
 
-void FakeBackend::SetPlayerAge(const std::string& playerId, int age) {
+void StudioBackend::SetPlayerAge(const std::string& playerId, int age) {
     std::lock_guard lock(state_->mutex);
     if (auto it = state_->players.find(playerId); it != state_->players.end()) it->second.age = age;
 }
 
-void FakeBackend::SetSubscriber(const std::string& mail, const std::string& status) {
+void StudioBackend::SetSubscriber(const std::string& mail, const std::string& status) {
     std::lock_guard lock(state_->mutex);
     state_->subscribers[Lower(mail)] = status;
 }
 
-void FakeBackend::SetForceUpdate(int os, int minimumVersion, std::string downloadUrl,
-                                 int latestVersion) {
+void StudioBackend::SetForceUpdate(int os, int minimumVersion, std::string downloadUrl,
+                                   int latestVersion) {
     std::lock_guard lock(state_->mutex);
     state_->forceUpdates[os] = {minimumVersion, std::move(downloadUrl), latestVersion};
 }
 
-std::vector<FakeCell> FakeBackend::Cells(const std::string& playerId) const {
+std::vector<BackendCell> StudioBackend::Cells(const std::string& playerId) const {
     std::lock_guard lock(state_->mutex);
-    std::vector<FakeCell> out;
+    std::vector<BackendCell> out;
     for (auto& c : state_->cells)
         if (c.playerId == playerId) out.push_back(c);
     return out;
 }
 
-std::optional<FakeCell> FakeBackend::Cell(const std::string& cellId) const {
+std::optional<BackendCell> StudioBackend::Cell(const std::string& cellId) const {
     std::lock_guard lock(state_->mutex);
     for (auto& c : state_->cells)
         if (c.gameCellId == cellId) return c;
     return std::nullopt;
 }
 
-std::string FakeBackend::AddCell(const std::string& playerId, FakeCell cell) {
+std::string StudioBackend::AddCell(const std::string& playerId, BackendCell cell) {
     std::lock_guard lock(state_->mutex);
     if (cell.gameCellId.empty()) cell.gameCellId = state_->NewId();
     cell.playerId = playerId;
@@ -985,28 +986,28 @@ std::string FakeBackend::AddCell(const std::string& playerId, FakeCell cell) {
     return cell.gameCellId;
 }
 
-std::string FakeBackend::DownloadUrl(const std::string& cellId) const {
+std::string StudioBackend::DownloadUrl(const std::string& cellId) const {
     std::lock_guard lock(state_->mutex);
     return state_->SignedDownloadUrl(cellId);
 }
 
-void FakeBackend::SetConfigText(std::optional<std::string> text) {
+void StudioBackend::SetConfigText(std::optional<std::string> text) {
     std::lock_guard lock(state_->mutex);
     state_->configText = std::move(text);
 }
 
-void FakeBackend::SetControllerMappingText(std::optional<std::string> text) {
+void StudioBackend::SetControllerMappingText(std::optional<std::string> text) {
     std::lock_guard lock(state_->mutex);
     state_->mappingText = std::move(text);
 }
 
-std::string FakeBackend::DefaultConfigText() {
+std::string StudioBackend::DefaultConfigText() {
     return R"({"RESPONSE":[{"country":"US","age":"13","upper":"","lower":""},)"
            R"({"country":"GB","age":"13","upper":"","lower":""}],)"
            R"("configuration":{"uselocalname":"1","name":"Dravik Collection","enableadvancedcontrolsetting":"0"}})";
 }
 
-std::string FakeBackend::DefaultControllerMappingText() {
+std::string StudioBackend::DefaultControllerMappingText() {
     return R"({"Android":{"generic":{"_model":"Generic Gamepad|USB Gamepad","A":"96,A","B":"97,B",)"
            R"("X":"99,X","Y":"100,Y","L1":"102,L1","L2":"104,L2","R1":"103,R1","R2":"105,R2"},)"
            R"("pad":{"_model":"Wireless Controller","Name":"Wireless Controller","A":"96,Cross",)"
@@ -1014,80 +1015,82 @@ std::string FakeBackend::DefaultControllerMappingText() {
            R"("R1":"103,R1","R2":"105,R2","InvertY":"false"}}})";
 }
 
-std::string FakeBackend::AddGameData(const std::string& playerId, const std::string& gameInfoId) {
+std::string StudioBackend::AddGameData(const std::string& playerId, const std::string& gameInfoId) {
     std::lock_guard lock(state_->mutex);
     state_->gameData.push_back({state_->NewId(), gameInfoId, playerId, "ACTIVE"});
     return state_->gameData.back().id;
 }
 
-std::vector<FakeOlderCell> FakeBackend::OlderCells(const std::string& gameDataId) const {
+std::vector<BackendOlderCell> StudioBackend::OlderCells(const std::string& gameDataId) const {
     std::lock_guard lock(state_->mutex);
-    std::vector<FakeOlderCell> out;
+    std::vector<BackendOlderCell> out;
     for (auto& c : state_->olderCells)
         if (c.gameDataId == gameDataId) out.push_back(c);
     return out;
 }
 
-std::string FakeBackend::AddControllerConfig(const std::string& gameDataId, const std::string& id) {
+std::string StudioBackend::AddControllerConfig(const std::string& gameDataId,
+                                               const std::string& id) {
     std::lock_guard lock(state_->mutex);
     std::string cid = id.empty() ? state_->NewId() : id;
     state_->controllerConfigs.push_back({cid, gameDataId, "", "CREATED", std::nullopt});
     return cid;
 }
 
-std::optional<FakeControllerConfig> FakeBackend::ControllerConfig(const std::string& id) const {
+std::optional<BackendControllerConfig> StudioBackend::ControllerConfig(
+    const std::string& id) const {
     std::lock_guard lock(state_->mutex);
     for (auto& c : state_->controllerConfigs)
         if (c.id == id) return c;
     return std::nullopt;
 }
 
-void FakeBackend::Script(const std::string& endpoint, Scripted answer, int times) {
+void StudioBackend::Script(const std::string& endpoint, Scripted answer, int times) {
     if (times == 0) return;
     std::lock_guard lock(state_->mutex);
     state_->scripts.push_back({endpoint, std::move(answer), times < 0 ? -1 : times});
 }
 
-void FakeBackend::ClearScripts() {
+void StudioBackend::ClearScripts() {
     std::lock_guard lock(state_->mutex);
     state_->scripts.clear();
 }
 
-std::vector<RecordedRequest> FakeBackend::Requests() const {
+std::vector<RecordedRequest> StudioBackend::Requests() const {
     return server_->requests();
 }
 
-std::vector<RecordedRequest> FakeBackend::Requests(const std::string& endpoint) const {
+std::vector<RecordedRequest> StudioBackend::Requests(const std::string& endpoint) const {
     std::vector<RecordedRequest> out;
     for (auto& r : server_->requests())
         if (r.endpoint == endpoint) out.push_back(r);
     return out;
 }
 
-std::optional<RecordedRequest> FakeBackend::Last(const std::string& endpoint) const {
+std::optional<RecordedRequest> StudioBackend::Last(const std::string& endpoint) const {
     auto all = Requests(endpoint);
     if (all.empty()) return std::nullopt;
     return all.back();
 }
 
-std::vector<std::string> FakeBackend::Endpoints() const {
+std::vector<std::string> StudioBackend::Endpoints() const {
     std::vector<std::string> out;
     for (auto& r : server_->requests()) out.push_back(r.endpoint);
     return out;
 }
 
-size_t FakeBackend::RequestCount() const {
+size_t StudioBackend::RequestCount() const {
     return server_->requestCount();
 }
-void FakeBackend::ClearRequests() {
+void StudioBackend::ClearRequests() {
     server_->ClearRequests();
 }
-bool FakeBackend::WaitForRequests(size_t n, double seconds) const {
+bool StudioBackend::WaitForRequests(size_t n, double seconds) const {
     return server_->WaitForRequests(n, seconds);
 }
 
-std::string FakeBackend::EnvelopeText(int status, int code, const std::string& message,
-                                      const std::string& dataJson) {
+std::string StudioBackend::EnvelopeText(int status, int code, const std::string& message,
+                                        const std::string& dataJson) {
     // Built as text so that a test can put any data in, valid JSON or not.
     json head;
     head["status"] = status;
@@ -1098,7 +1101,7 @@ std::string FakeBackend::EnvelopeText(int status, int code, const std::string& m
     return text + ",\"data\":" + (dataJson.empty() ? "null" : dataJson) + "}";
 }
 
-std::string FakeBackend::FormatDate(int64_t unixMs) {
+std::string StudioBackend::FormatDate(int64_t unixMs) {
     std::time_t secs =
         static_cast<std::time_t>(unixMs >= 0 ? unixMs / 1000 : (unixMs - 999) / 1000);
     std::tm tm{};
@@ -1109,4 +1112,4 @@ std::string FakeBackend::FormatDate(int64_t unixMs) {
     return buf;
 }
 
-}  // namespace vh::test
+}  // namespace vh::servers
