@@ -149,6 +149,7 @@ void AnalyticsManager::Init() {
     _appflyerInitState = 1;
     engine::Log::Info("[AnalyticsManager] starting the attribution service");
     ServiceSettings::ConfigureCollector();
+    anonymousAtStart_ = GameConfigs::IsAnonymousTracking();
     if (auto key = ServiceSettings::AttributionDevKey()) {
         conversionListener_ = std::make_shared<ConversionListener>();
         sdk::AttributionSdk::SetDebugLog(false);
@@ -161,8 +162,7 @@ void AnalyticsManager::Init() {
             engine::Log::Info("[AnalyticsManager] attribution event answered " +
                               std::to_string(status) + " " + what);
         });
-        // The anonymous-tracking choice as it stands at this start.
-        sdk::AttributionSdk::SetDisableAdvertisingIdentifier(GameConfigs::IsAnonymousTracking());
+        sdk::AttributionSdk::SetDisableAdvertisingIdentifier(*anonymousAtStart_);
         sdk::AttributionSdk::Start();
         attributionOn_ = true;
     }
@@ -369,7 +369,7 @@ engine::Routine AnalyticsManager::OnUpdtaeUserProperties(std::optional<std::stri
     sdk::AnalyticsSdk::SetUserProperty(NameOf(EProperty::soft_ver), engine::Application::version());
     sdk::AnalyticsSdk::SetUserProperty(NameOf(EProperty::fcm_token), fb ? fb->Token() : "");
     // No user id goes with anonymous tracking.
-    if (userID && !GameConfigs::IsAnonymousTracking())
+    if (userID && !anonymousAtStart_.value_or(GameConfigs::IsAnonymousTracking()))
         sdk::AnalyticsSdk::SetUserProperty(NameOf(EProperty::user_id), *userID);
     if (gender) sdk::AnalyticsSdk::SetUserProperty(NameOf(EProperty::sex), *gender);
 }

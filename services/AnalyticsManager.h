@@ -194,5 +194,7 @@ private:
     static bool PrimaryPointerPressedThisFrame();
 
     bool attributionOn_ = false;
+    // The anonymous-tracking choice as it stood at Init; a change applies from the next start.
+    std::optional<bool> anonymousAtStart_;
     std::shared_ptr<ConversionListener> conversionListener_;
 };

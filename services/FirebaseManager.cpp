@@ -57,6 +57,7 @@ engine::Routine FirebaseManager::StartAfterCheck() {
 }
 
 void FirebaseManager::OnTokenReceived(const std::string& receivedToken) {
+    if (receivedToken.empty()) return;  // no token: the stored one stays
     engine::Prefs::SetString(KEY_FIREBASE_TOKEN, receivedToken);
     token = NotificationManager::IsNotificationEnabled() ? receivedToken : "";
 }

@@ -161,6 +161,22 @@ TEST_F(AnalyticsSessionTest, AResumedSessionCountsItsLengthFromItsOldStart) {
     EXPECT_GT(std::stoll(lengths[0][1].second), 3 * 86400);
 }
 
+TEST_F(AnalyticsSessionTest, AnUnforcedEndLessThanTenSecondsAfterTheStartIsIgnored) {
+    // A stored start just short of the end target (the clock was set back meanwhile).
+    const int64_t now = Utc(2026, 2, 1, 12);
+    engine::Prefs::SetString("SessionStart", std::to_string(now + 1795000));
+    engine::Prefs::SetString("SessionEnd", std::to_string(now + 1800000));
+    StartAt(now);
+    Run(1801, 1);
+    EXPECT_TRUE(Attributed("session_length").empty()) << "seen 6 s after its start: ignored";
+    Run(3, 1);
+    EXPECT_TRUE(Attributed("session_length").empty());
+    Run(2, 1);
+    ASSERT_EQ(Attributed("session_length").size(), 1u) << "reported once 10 s have passed";
+    EXPECT_EQ(Attributed("session_length")[0][1],
+              (std::pair<std::string, std::string>{"num_sec", "10"}));
+}
+
 TEST_F(AnalyticsSessionTest, ActivityPushesTheEndOnlyWhileASessionRunsAndAfterItsFirstSeconds) {
     StartAt(Utc(2026, 1, 1, 10));
     const int64_t firstEnd = analytics->mSessionTargetEndTime;

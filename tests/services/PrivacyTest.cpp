@@ -100,4 +100,31 @@ TEST_F(PrivacyTest, TheCollectorGetsOnlyWhatTheAgeTrackingChoiceAndConsentAllow)
     }
 }
 
+TEST_F(PrivacyTest, AChangedTrackingChoiceAppliesFromTheNextStart) {
+    UseCollectorServer();
+    StartWithConsent(/*anonymousTracking=*/false);
+    GameConfigs::SetIsAnonymousTracking(true);  // changed in the settings during the run
+    analytics->UpdateUserProperties("player-42");
+    analytics->SendRewindEvent("accepted");
+    Frame(2);
+    bool userId = false;
+    for (const auto& r : Collected("analytics"))
+        if (r.name == "user_property" && r.params[0].first == "user_id") userId = true;
+    EXPECT_TRUE(userId) << "this run keeps the choice it started with";
+    for (const auto& r : Collected("attribution")) EXPECT_TRUE(r.advertisingId) << r.name;
+
+    RestartApp(60000);
+    UseCollectorServer();
+    StartWithConsent(/*anonymousTracking=*/true);
+    analytics->UpdateUserProperties("player-42");
+    analytics->SendRewindEvent("accepted");
+    Frame(2);
+    for (const auto& r : Collected()) {
+        EXPECT_FALSE(r.advertisingId) << r.service << " " << r.name;
+        if (r.name == "user_property") {
+            EXPECT_NE(r.params[0].first, "user_id");
+        }
+    }
+}
+
 }  // namespace

@@ -127,6 +127,11 @@ TEST_F(PushTest, TheTokenFollowsTheNotificationSwitch) {
     EXPECT_TRUE(firebase->Token().empty());
     EXPECT_EQ(engine::Prefs::GetString("KEY_FIREBASE_TOKEN"), "token-3");
 
+    // An empty token is ignored.
+    PushSdk::DeliverToken("");
+    Frame(2);
+    EXPECT_EQ(engine::Prefs::GetString("KEY_FIREBASE_TOKEN"), "token-3");
+
     // On again: restored from the store.
     notifications->SetAllowNotification(true);
     firebase->SetToken();
