@@ -145,6 +145,8 @@ TEST_F(CollectorTest, TheQueueIsBoundedAndDropsTheOldest) {
     for (const char* n : {"1", "2", "3", "4", "5"}) Collector::Submit(Make("analytics", n));
     EXPECT_EQ(Collector::queued(), 3u);
     EXPECT_EQ(Collector::dropped(), 2u);
+    // A post under way when the oldest were dropped still carries them: let it fail first.
+    EXPECT_FALSE(Collector::WaitIdle(0.3));
     collector::CollectorServer server(collector::CollectorServer::Options{port});
     ASSERT_TRUE(server.WaitForRecords(3));
     EXPECT_EQ(Names(server), (std::vector<std::string>{"3", "4", "5"}));
