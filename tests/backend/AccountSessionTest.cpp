@@ -13,7 +13,9 @@
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
+#include "platform/sdk/AnalyticsSdk.h"
 #include "services/AnalyticsManager.h"
+#include "services/FirebaseManager.h"
 #include "tests/backend/AccountFixture.h"
 #include "servers/backend/RecordingServer.h"
 
@@ -122,6 +124,11 @@ TEST_F(AccountSessionTest, AnEmptyAuthCodeStartsNothing) {
 }
 
 TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
+    // Push messaging available and tracking with personal data: the user id is reported.
+    platform::sdk::AnalyticsSdk::ResetForTesting();
+    world().CreateObject("Push")->AddComponent<FirebaseManager>()->dependencyStatus =
+        FirebaseManager::DependencyStatus::Available;
+    GameConfigs::SetIsAnonymousTracking(false);
     account()->mIsCloudSave = false;
     platform().SetAuthenticated(true);
     gameServices()->isSigningServer = true;
@@ -149,8 +156,8 @@ TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
         if (e == be::kLoginGoogle || e == be::kProfile || e == be::kCellList) chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<std::string>{be::kLoginGoogle, be::kProfile, be::kCellList}));
     bool userId = false;
-    for (auto& r : AnalyticsManager::instance()->sent)
-        if (r.name == "user_id") userId = true;
+    for (auto& c : platform::sdk::AnalyticsSdk::calls())
+        if (c.op == "SetUserProperty" && c.name == "user_id" && !c.value.empty()) userId = true;
     EXPECT_TRUE(userId);
 
     EXPECT_FALSE(account()->IsReadyToPromptForCloudSaveTransfer);

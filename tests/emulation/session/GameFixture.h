@@ -64,10 +64,11 @@ protected:
         engine::InputSystem::ReleaseKey(engine::Key::Escape, Keyboard());
         Step();
     }
+    // The attribution events raised so far (held until the service starts).
     std::vector<std::string> AnalyticsNames() {
         std::vector<std::string> out;
         if (auto* a = AnalyticsManager::instance())
-            for (auto& r : a->sent) out.push_back(r.name);
+            for (auto& [name, params] : a->_listPendingEvents) out.push_back(name);
         return out;
     }
 };
