@@ -14,10 +14,10 @@
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "platform/sdk/AnalyticsSdk.h"
+#include "servers/backend/RecordingServer.h"
 #include "services/AnalyticsManager.h"
 #include "services/FirebaseManager.h"
 #include "tests/backend/AccountFixture.h"
-#include "servers/backend/RecordingServer.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;
