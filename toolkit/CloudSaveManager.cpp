@@ -42,6 +42,9 @@ struct CloudSaveManager::Sync {
     }
 };
 
+CloudSaveManager::CloudSaveManager() = default;
+CloudSaveManager::~CloudSaveManager() = default;
+
 void CloudSaveManager::Awake() {
     CorvaneMonoSingleton<CloudSaveManager>::Awake();
     if (instance() != this) return;
@@ -147,6 +150,9 @@ void CloudSaveManager::OnCellList(uint64_t generation,
     }
     if (cells.empty() && s->NumberOfSaves() == 0) return;  // the wait reports success at once
 
+    // New cells are made one after another, in slot order, since a cell's place in the list
+    // is its slot.
+    std::vector<int> newCells;
     for (int i = 0; i < MAX_SLOT; ++i) {
         const size_t at = static_cast<size_t>(i);
         const std::string slotPath = s->SlotFilePaths()[at];
@@ -155,7 +161,7 @@ void CloudSaveManager::OnCellList(uint64_t generation,
             // A local save the cloud lacks: into a new cell.
             SaveGameUtils::CreateSlotDirectory(0, i);
             isDownloaded[at] = false;
-            UploadSlot(generation, StandardSlotFile(i), "", i);
+            newCells.push_back(i);
             continue;
         }
         const CloudCellUploadResult cell = ConvertUploadResultToCellDataResult(cells[at]);
@@ -177,13 +183,26 @@ void CloudSaveManager::OnCellList(uint64_t generation,
         const auto localDate = DateTime::ParseInvariant(slotToUpdateDate[at]);
         if (localDate && cloudDate->readingMs < localDate->readingMs) {
             isDownloaded[at] = false;
-            UploadSlot(generation, slotPath, cell.id, i);
+            UploadSlot(generation, slotPath, cell.id, i, nullptr);
         } else if (!localDate || cloudDate->readingMs > localDate->readingMs) {
             isDownloaded[at] = false;
             DownloadFile(generation, slotPath, cell, i);
         }
     }
+    UploadNewCells(generation, std::move(newCells));
     s->SaveFilePathToPref();
+}
+
+void CloudSaveManager::UploadNewCells(uint64_t generation, std::vector<int> slots) {
+    if (slots.empty() || generation != generation_) return;
+    const int slot = slots.front();
+    slots.erase(slots.begin());
+    engine::Ref<CloudSaveManager> self(this);
+    UploadSlot(generation, StandardSlotFile(slot), "", slot,
+               [self, generation, rest = std::move(slots)]() mutable {
+                   if (CloudSaveManager* m = self.get())
+                       m->UploadNewCells(generation, std::move(rest));
+               });
 }
 
 engine::Routine CloudSaveManager::WaitForDownload(uint64_t generation, OnSuccess onSuccess,
@@ -289,28 +308,31 @@ std::optional<std::string> CloudSaveManager::TransferFile(const std::string& slo
 }
 
 void CloudSaveManager::UploadSlot(uint64_t generation, const std::string& slotFile,
-                                  const std::string& cellId, int slot) {
+                                  const std::string& cellId, int slot, std::function<void()> then) {
     CorvaneSDK* sdk = CorvaneSDK::instance();
     const auto transfer = TransferFile(slotFile);
     if (!sdk || !transfer) {
         // As an upload failure: the slot stays not done.
         engine::Log::Warning(kTag + std::string("slot ") + std::to_string(slot) +
                              " has no file to upload");
+        if (then) then();
         return;
     }
     if (SaveManager* s = saves()) s->SetSlotFilePath(slot, slotFile);
     engine::Ref<CloudSaveManager> self(this);
     sdk->UploadSave(
         *transfer, cellId, 0, static_cast<int32_t>(platform),
-        [self, generation, slot](const CloudCellUploadResult& result) {
+        [self, generation, slot, then](const CloudCellUploadResult& result) {
             CloudSaveManager* m = self.get();
             if (!m || generation != m->generation_) return;
             m->RecordUpload(slot, result);
             m->isDownloaded[static_cast<size_t>(slot)] = true;
+            if (then) then();
         },
-        [slot](int32_t code, const std::string& message) {
+        [slot, then](int32_t code, const std::string& message) {
             CorvaneDebug::LogError(kTag + std::string("upload of slot ") + std::to_string(slot) +
                                    " failed: " + std::to_string(code) + " " + message);
+            if (then) then();
         });
 }
 

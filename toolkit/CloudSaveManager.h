@@ -55,6 +55,9 @@ public:
     static constexpr int MAX_WAIT_SECOND = 5;
     static constexpr const char* cloud_save_upload_date = "cloud_save_upload_date";
 
+    CloudSaveManager();
+    ~CloudSaveManager() override;
+
     std::array<bool, MAX_SLOT> isDownloaded{};
     PlatformOS platform = PlatformOS::PC;
     std::vector<std::string> slotToUpdateDate = std::vector<std::string>(MAX_SLOT);
@@ -95,9 +98,11 @@ private:
                       const CloudCellUploadResult& cell, int slot);
     void DownloadDone(uint64_t generation, int slot, const std::string& slotPath,
                       const std::string& date, bool ok, const std::string& why);
-    // Uploads the slot file's transfer file into `cellId` ("" makes a new cell).
+    // Uploads the slot file's transfer file into `cellId` ("" makes a new cell); `then` runs
+    // when the upload has ended either way.
     void UploadSlot(uint64_t generation, const std::string& slotFile, const std::string& cellId,
-                    int slot);
+                    int slot, std::function<void()> then);
+    void UploadNewCells(uint64_t generation, std::vector<int> slots);
     void RecordUpload(int slot, const CloudCellUploadResult& result);
     // Makes the transfer file of a slot file; its path, or none when it could not be made.
     static std::optional<std::string> TransferFile(const std::string& slotFile);
