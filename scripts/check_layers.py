@@ -52,6 +52,8 @@ TIES = {
         "the toolkit's earlier cloud save keeps the backend client's older cell records",
     ("toolkit/CloudSaveManager.cpp", "backend"):
         "the earlier cloud save syncs through the backend client's older cell calls",
+    ("toolkit/Test.cpp", "backend"):
+        "the toolkit's backend test screen drives the backend client's older cell calls",
     ("toolkit/CMakeLists.txt", "backend"):
         "the same ties: the toolkit's library links the backend client",
 }

@@ -1,6 +1,7 @@
-// A transfer file of any bytes: "x.sav.gz" either unpacks to "x.sav" within the cap, giving
-// what the in-memory reader gives, or is refused with a reason while "x.sav" keeps its old
-// content and nothing is left beside it.
+// A transfer file of any bytes, read as the earlier cloud save reads it (the file reader with the
+// transfer files' cap): "x.sav.gz" either unpacks to "x.sav" within the cap, giving what the
+// in-memory reader gives, or is refused with a reason while "x.sav" keeps its old content and
+// nothing is left beside it.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(gz, bytes);
 
     std::string why;
-    const bool ok = Compressor::Decompress(gz.string(), &why);
+    const bool ok =
+        engine::Gzip::DecompressFile(gz, target, Compressor::kMaxDecompressedBytes, &why);
     const auto inMemory = engine::Gzip::Inflate(bytes, Compressor::kMaxDecompressedBytes);
     if (ok) {
         const std::string out = Read(target);
