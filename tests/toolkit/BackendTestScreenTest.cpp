@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gfx/ImageConversion.h"
 #include "engine/gfx/render/SoftwareRenderer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
@@ -269,7 +270,15 @@ TEST(BackendTestScreenAppTest, TheAppOpensTheScreen) {
                        APP_PROGRAM + " --headless --data " + dir.path().string() +
                        " --scene BackendTest --frames 20 --screenshot " + shot);
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_TRUE(engine::Files::Exists(shot));
+    auto bytes = engine::Files::ReadAll(shot);
+    ASSERT_TRUE(bytes);
+    auto image = engine::ImageConversion::Decode(*bytes);
+    ASSERT_TRUE(image);
+    // The "List cells" button, from the top-left: rows are kept bottom-up.
+    const size_t at = (static_cast<size_t>(image->height - 1 - 140) * image->width + 100) * 4;
+    EXPECT_NEAR(image->pixels[at], 64, 8);
+    EXPECT_NEAR(image->pixels[at + 1], 115, 8);
+    EXPECT_NEAR(image->pixels[at + 2], 217, 8);
 }
 
 }  // namespace
