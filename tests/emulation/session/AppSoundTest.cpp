@@ -137,4 +137,38 @@ TEST(AppSoundTest, WithTheSoundSettingOffEverySampleIsZero) {
     }
 }
 
+// ALSA with a device name that does not exist stands in for a machine without sound: the
+// sound library's own complaints stay off the console and one line says there is no sound.
+TEST(AppSoundTest, WithoutASoundDeviceOneLineSaysSoAndTheGameRunsOn) {
+    const std::string noDevice = "SDL_AUDIODRIVER=alsa AUDIODEV=vh-no-such-device ";
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    std::vector<Case> cases = {
+        {"headless", std::string(kHeadless) + noDevice + SESSION_APP + " --headless --frames 30"}};
+    if (HaveXvfb())
+        cases.push_back({"window", std::string(kXvfb) + noDevice + SESSION_APP + " --frames 30"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vh::test::TempDir dir;
+        ShellRun r = Shell(c.command + " --data " + dir.path().string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("app: ran 30 frames"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+        int soundLines = 0;
+        size_t start = 0;
+        while (start < r.output.size()) {
+            size_t end = r.output.find('\n', start);
+            if (end == std::string::npos) end = r.output.size();
+            const std::string line = r.output.substr(start, end - start);
+            if (line.find("audio") != std::string::npos ||
+                line.find("sound") != std::string::npos || line.find("ALSA") != std::string::npos)
+                ++soundLines;
+            start = end + 1;
+        }
+        EXPECT_EQ(soundLines, 1) << r.output;
+    }
+}
+
 }  // namespace
