@@ -18,7 +18,8 @@ class AudioSource;
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // Begins taking sound from `stream`; false when the device cannot open.
+    // Begins taking sound from `stream`; false when it cannot. An output whose device opens
+    // later (SdlAudioOutput) says true and plays nothing should that fail.
     virtual bool Start(AudioStream& stream) = 0;
     virtual void Stop() = 0;
     // After each frame's mix, on the main thread.
