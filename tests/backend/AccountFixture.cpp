@@ -17,7 +17,6 @@
 #include "saves/GameSave.h"
 #include "scenes/FrameworkManagers.h"
 #include "services/AnalyticsManager.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/scenes/FixtureScenes.h"
 
 namespace vh::test {

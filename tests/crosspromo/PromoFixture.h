@@ -66,10 +66,6 @@ std::string MetadataDocument(const std::string& imageBase, const std::vector<AdS
 // Folder of the drawn ad images (build tree).
 std::filesystem::path AdImagesDir();
 
-// Runs frames until `done` or `seconds` of real time.
-bool StepUntil(engine::World& world, const std::function<bool()>& done, double seconds = 5);
-void StepFor(engine::World& world, double seconds);
-
 // The kit's two views from their templates on a 1280 x 720 canvas, with an event system.
 struct PromoViews {
     engine::GameObject* canvas = nullptr;

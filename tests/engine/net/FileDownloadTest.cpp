@@ -9,7 +9,6 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/net/HttpTransport.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/backend/RecordingServer.h"
 

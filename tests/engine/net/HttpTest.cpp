@@ -14,7 +14,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/MainThread.h"
 #include "engine/io/Files.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/backend/RecordingServer.h"
