@@ -58,6 +58,10 @@ bool PlayerDriver::Press(const engine::GameObject* root, std::string_view path) 
     return Click(Below(root, path));
 }
 
+bool PlayerDriver::PressOnTop(std::string_view path) const {
+    return Press(TopDialog(), path);
+}
+
 bool PlayerDriver::PressNamed(const engine::GameObject* root, std::string_view name) const {
     return Click(Named(root, name));
 }
