@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "servers/promo/PromoServer.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 
 namespace vh::test {
 
@@ -101,6 +102,7 @@ protected:
 
     std::unique_ptr<vh::servers::PromoServer> server;
     std::shared_ptr<RecordingPromoHandler> handler;
+    PlayerDriver player;
 };
 
 }  // namespace vh::test

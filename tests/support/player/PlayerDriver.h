@@ -59,8 +59,8 @@ public:
     void Step(int frames = 1) const;
     // `seconds` of game time as frames, with the network given real time now and then.
     void Play(double seconds) const;
-    // Frames until `done` holds; false after `frames` frames without it.
-    bool StepUntil(const std::function<bool()>& done, int frames) const;
+    // Frames until `done` holds; false after `frames` frames (two seconds) without it.
+    bool StepUntil(const std::function<bool()>& done, int frames = 120) const;
     // Frames until `done` holds; false after `seconds` of real time without it.
     bool WaitUntil(const std::function<bool()>& done, double seconds = 5) const;
     // Frames for `seconds` of real time.
