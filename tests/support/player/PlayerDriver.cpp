@@ -54,10 +54,6 @@ bool PlayerDriver::Press(const engine::Component* owner, std::string_view path) 
     return Click(Find(owner, path));
 }
 
-bool PlayerDriver::Press(const engine::GameObject* root, std::string_view path) const {
-    return Click(Below(root, path));
-}
-
 bool PlayerDriver::PressOnTop(std::string_view path) const {
     return Press(TopDialog(), path);
 }

@@ -41,7 +41,6 @@ public:
     // ---- pressing: false when there is no such button or it does not take the press
     // The button at `path` ("Panel/ButtonOK") below the owner's object; "" is the owner's own.
     bool Press(const engine::Component* owner, std::string_view path = "") const;
-    bool Press(const engine::GameObject* root, std::string_view path) const;
     // The button at `path` on the top dialog of the screen.
     bool PressOnTop(std::string_view path) const;
     // The first button named `name` anywhere below `root`, depth first.
