@@ -2,13 +2,13 @@
 #include "backend/AccountManager.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "backend/AccountDialogs.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/AccountSettings.h"
 #include "backend/CorvaneSDK.h"
 #include "backend/ServicesManager.h"
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -27,16 +27,6 @@
 #include "saves/GameSave.h"
 
 namespace dialogs = account_dialogs;
-
-namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 AccountManager::AccountManager() : cloud_(std::make_unique<Cloud>()) {}
 AccountManager::~AccountManager() = default;
@@ -395,7 +385,7 @@ bool AccountManager::IsInAdBlockedRegion() {
 
 bool AccountManager::GetAdBlockedStatusByRegion() {
     if (auto* sdk = CorvaneSDK::instance()) blockedRegions = sdk->GetUnderAgeAdBlockedRegions();
-    const std::string country = Lower(Country());
+    const std::string country = Country();
     return std::any_of(blockedRegions.begin(), blockedRegions.end(),
-                       [&](const std::string& r) { return Lower(r) == country; });
+                       [&](const std::string& r) { return common::EqualsNoCase(r, country); });
 }

@@ -1,12 +1,12 @@
 // The cloud saves: the slot of a save, its upload, the offline save's upload, the sync of the
 // cloud's cells into the local slots, and the controller records' cloud copy.
 #include <algorithm>
-#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "backend/AccountManager.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/CorvaneSDK.h"
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
@@ -23,25 +23,6 @@
 using Error = AccountManager::ESaveSyncingError;
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool SameChecksum(const std::string& a, const std::string& b) {
-    return Lower(a) == Lower(b);
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // A cell's "dd/MM/yyyy HH:mm:ss" (UTC) in Unix milliseconds.
 std::optional<int64_t> CellTimeMs(const std::string& text) {
@@ -235,7 +216,7 @@ void AccountManager::WriteSlotMetadataFrom(int slot, const std::string& dateUpda
     // A date that does not read leaves the save time to the file's own time.
     if (auto ms = CellTimeMs(dateUpdate)) store->SetSlotModifyTime(slot, *ms);
     store->SetSlotLanguage(slot, lang);
-    if (!cheat.empty()) store->SetSlotCheatStatus(slot, Lower(cheat));
+    if (!cheat.empty()) store->SetSlotCheatStatus(slot, common::Lower(cheat));
 }
 
 // ---- cells
@@ -253,7 +234,7 @@ std::vector<GameCellDownloadDTO> AccountManager::filterCell(int gameIndex) {
             continue;
         }
         const bool byCode =
-            !code.empty() && StartsWith(c.category, code) && EndsWith(c.category, number);
+            !code.empty() && c.category.starts_with(code) && c.category.ends_with(number);
         if (byCode || c.category == index) out.push_back(c);
     }
     return out;
@@ -397,7 +378,7 @@ void AccountManager::StartDownloads(uint64_t generation) {
             const GameCellDownloadDTO& cell = cells[i];
             const int slot = kSlotsPerTitle * r + static_cast<int>(i);
             const std::string local = store->GetSlotChecksum(slot);
-            if (SameChecksum(local, cell.checksum)) {
+            if (common::EqualsNoCase(local, cell.checksum)) {
                 if (!local.empty()) cloud_->matched.insert(slot);
                 continue;
             }
@@ -430,7 +411,7 @@ bool AccountManager::InstallDownload(int slot, const GameCellDownloadDTO& cell,
     bool ok = engine::Files::WriteAtomic(temp, bytes);
     if (ok && !cell.checksum.empty()) {
         auto md5 = MyClasses::MyUtilities::HashMD5Hex(temp);
-        ok = md5 && SameChecksum(*md5, cell.checksum);
+        ok = md5 && common::EqualsNoCase(*md5, cell.checksum);
         if (!ok) engine::Log::Warning("[AccountManager] a downloaded save does not match its cell");
     }
     if (ok) ok = engine::Files::Move(temp, path);

@@ -1,10 +1,10 @@
 #include "backend/CorvaneReplies.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <set>
+
+#include "common/Strings.h"
 
 namespace corvane_replies {
 
@@ -52,13 +52,6 @@ std::optional<std::vector<T>> ReadArray(const Json& array, F read) {
         out.push_back(std::move(*record));
     }
     return out;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -304,7 +297,8 @@ bool IsUsableControllerMapping(std::string_view text, size_t maxBytes) {
         if (const Json* inv = Member(preset, "InvertY")) {
             if (inv->is_string()) {
                 const std::string& s = inv->get_ref<const std::string&>();
-                if (!EqualsIgnoringCase(s, "true") && !EqualsIgnoringCase(s, "false")) return false;
+                if (!common::EqualsNoCase(s, "true") && !common::EqualsNoCase(s, "false"))
+                    return false;
             } else if (!inv->is_boolean()) {
                 return false;
             }

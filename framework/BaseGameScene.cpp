@@ -1,8 +1,8 @@
 #include "framework/BaseGameScene.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputDevice.h"
@@ -333,21 +333,13 @@ engine::Routine BaseGameScene::ShowDialogUpdateNewVersion() {
     };
 }
 
-namespace {
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-}  // namespace
-
 void BaseGameScene::ForceUpdateNewVerion(const std::string&) {
     isCallingShowDialogUpdate = false;
     const std::string link = engine::Prefs::GetString(GameConfigs::KEY_URL_NEW_VERSION, "");
     if (link.empty()) return;
     // The link comes from the backend: only the store or an https page may open.
-    if (StartsWithNoCase(link, "https://") || StartsWithNoCase(link, "market://"))
+    const std::string lower = common::Lower(link);
+    if (lower.starts_with("https://") || lower.starts_with("market://"))
         engine::Application::OpenURL(link);
     else
         engine::Log::Warning(

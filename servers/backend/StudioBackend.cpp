@@ -12,6 +12,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/Strings.h"
+
 namespace vh::servers {
 
 using json = nlohmann::ordered_json;
@@ -67,11 +69,6 @@ bool IsUuidForm(const std::string& s) {
     return true;
 }
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string Dump(const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -108,10 +105,10 @@ Reply StorageError(int httpStatus, const std::string& code, const std::string& m
 const char* kPlatformNames[] = {"UNKNOWN", "PC", "iOS", "Android"};
 
 bool IsForm(const RecordedRequest& r) {
-    return r.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
+    return r.contentType.starts_with("application/x-www-form-urlencoded");
 }
 bool IsMultipart(const RecordedRequest& r) {
-    return r.contentType.rfind("multipart/form-data", 0) == 0;
+    return r.contentType.starts_with("multipart/form-data");
 }
 
 bool Match(const std::vector<std::string>& seg, std::initializer_list<const char*> fixed,
@@ -280,7 +277,7 @@ struct StudioBackend::State {
 
     std::optional<Reply> CheckToken(const RecordedRequest& r, std::string& playerId) const {
         std::string h = r.header("X-Authorization");
-        if (h.rfind("Bearer ", 0) != 0) return EnvelopeReply(401, 401, 141, "Invalid token");
+        if (!h.starts_with("Bearer ")) return EnvelopeReply(401, 401, 141, "Invalid token");
         auto it = tokens.find(h.substr(7));
         if (it == tokens.end()) return EnvelopeReply(401, 401, 141, "Invalid token");
         if (it->second.expiresAtMs <= Now()) return EnvelopeReply(401, 401, 142, "Token expired");
@@ -499,10 +496,10 @@ struct StudioBackend::State {
     Reply Newsletter(const RecordedRequest& r) {
         if (auto bad = CheckGame(r)) return *bad;
         const std::string& mail = r.segments.back();
-        auto it = subscribers.find(Lower(mail));
+        auto it = subscribers.find(common::Lower(mail));
         json record;
         if (it != subscribers.end()) {
-            std::string id = Md5Hex(Lower(mail));
+            std::string id = Md5Hex(common::Lower(mail));
             record["id"] = id;
             record["email_address"] = mail;
             record["unique_email_id"] = id.substr(0, 10);
@@ -950,7 +947,7 @@ void StudioBackend::SetPlayerAge(const std::string& playerId, int age) {
 
 void StudioBackend::SetSubscriber(const std::string& mail, const std::string& status) {
     std::lock_guard lock(state_->mutex);
-    state_->subscribers[Lower(mail)] = status;
+    state_->subscribers[common::Lower(mail)] = status;
 }
 
 void StudioBackend::SetForceUpdate(int os, int minimumVersion, std::string downloadUrl,

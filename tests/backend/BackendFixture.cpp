@@ -11,7 +11,6 @@
 #include "framework/AppSettings.h"
 #include "framework/GameConfigs.h"
 #include "platform/sdk/HttpsTrustPlugin.h"
-#include "tests/engine/net/NetTestSupport.h"
 
 namespace vh::test {
 

@@ -376,9 +376,9 @@ TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
                                                o.error = e;
                                            },
                                            15);
-    Run(14.9);
+    player.Play(14.9);
     EXPECT_FALSE(o.done);
-    Run(0.2);
+    player.Play(0.2);
     ASSERT_TRUE(o.done);
     EXPECT_EQ(o.error, Error::TIMEOUT);
     EXPECT_FALSE(account()->IsSaveSyncing());
@@ -445,11 +445,11 @@ TEST_F(CloudSaveTest, TheBackgroundPostponesAPendingUploadFifteenSeconds) {
     account()->SaveGame(0, [&](bool) { answered = true; });
     ASSERT_TRUE(account()->HasUploadTimer());
     world().SetApplicationPause(true);
-    Run(1);
+    player.Play(1);
     world().SetApplicationPause(false);
-    Run(14.8);
+    player.Play(14.8);
     EXPECT_TRUE(backend->Requests(be::kCreateCell).empty());
-    Run(0.3);
+    player.Play(0.3);
     ASSERT_TRUE(Wait([&] { return answered; }));
     EXPECT_EQ(backend->Requests(be::kCreateCell).size(), 1u);
 }

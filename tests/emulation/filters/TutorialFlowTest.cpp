@@ -8,6 +8,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/render/SoftwareRenderer.h"
 #include "engine/io/Device.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
 #include "input/ControlNavigationHandler.h"
