@@ -98,6 +98,10 @@ bool AccountManager::IsAuthenticated() const {
     return sdk && sdk->IsAuthenticated();
 }
 
+bool AccountManager::IsCloudReachable() {
+    return CorvaneSDK::instance() && NetworkManager::IsConnect();
+}
+
 std::string AccountManager::GameDataID() const {
     auto* sdk = CorvaneSDK::instance();
     return sdk ? sdk->GameDataID() : std::string();

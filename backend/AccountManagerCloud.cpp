@@ -116,7 +116,8 @@ void AccountManager::SaveGame(int slotIndex, BoolAction onSaveCompletedCallback)
             slotIndex = s;
             break;
         }
-    if (NetworkManager::IsConnect())
+    // Without a backend to upload to, a save is an offline save.
+    if (IsCloudReachable())
         store->Delete(-1);
     else
         slotIndex = -1;

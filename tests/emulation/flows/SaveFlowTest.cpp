@@ -76,6 +76,26 @@ TEST_F(SaveFlowTest, OfflineItAsksOnceAndSavesIntoTheOfflineSlotWithoutAnOverwri
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 }
 
+// With no backend at all (none named in the settings), an adult's save takes the offline path:
+// no sign-in is asked for and the save waits in the offline slot for an upload.
+TEST_F(SaveFlowTest, WithoutABackendTheSaveTakesTheOfflinePath) {
+    engine::Destroy(sdk);
+    Step();
+    ASSERT_EQ(CorvaneSDK::instance(), nullptr);
+    ASSERT_FALSE(AccountManager::IsCloudReachable());
+    ASSERT_NE(OpenSave(), nullptr);
+    ASSERT_TRUE(Press(0));
+    Step();
+    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
+    Question()->OnButtonYesClicked();
+    Step(3);
+    EXPECT_EQ(result, "True");
+    EXPECT_EQ(FileOf(-1), "STATE-1:1");
+    EXPECT_FALSE(store().IsExist(0));
+    EXPECT_TRUE(account()->HasLocalSaveForReconnect());
+    EXPECT_EQ(screen()->GetCurrentDialog(), slots) << "nothing asks for a sign-in";
+}
+
 TEST_F(SaveFlowTest, ASignedOutPlayerIsAskedToSignInAndNothingIsSaved) {
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(0));
