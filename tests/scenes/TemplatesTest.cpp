@@ -182,7 +182,9 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
                 bool inside = false;
                 for (GameObject* o = selected; o && !inside; o = o->parent())
                     inside = o == dialog->gameObject();
-                if (index && *index >= 0 && hasButton) EXPECT_TRUE(inside) << "nothing selected";
+                if (index && *index >= 0 && hasButton) {
+                    EXPECT_TRUE(inside) << "nothing selected";
+                }
             }
             screen()->CloseAllDialog("");
             Advance(0.6);
