@@ -181,7 +181,7 @@ private:
     void UpdateCloudTimers(float dt);
     void OnSaveCompleted(bool result);
     void StartUpload(UploadJob job);
-    void OnUploadRecord(UploadJob job, const GameCellDTO& record);
+    void OnUploadRecord(UploadJob job, const std::optional<GameCellDTO>& answer);
     void FinishUpload(const UploadJob& job, bool ok);
     void CancelSync();
     void StartDownloads(uint64_t generation);

@@ -19,6 +19,7 @@
 #include "framework/NetworkManager.h"
 #include "input/ControllerConfig.h"
 #include "saves/GameSave.h"
+#include "saves/StateFileCheck.h"
 
 using Error = AccountManager::ESaveSyncingError;
 
@@ -41,6 +42,18 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() &&
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// "scheme://host[:port]" of a URL, in lower case.
+std::string Origin(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return Lower(url);
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return Lower(url.substr(0, end));
+}
+
+bool SameOrigin(const std::string& a, const std::string& b) {
+    return Origin(a) == Origin(b);
 }
 
 // A cell's "dd/MM/yyyy HH:mm:ss" (UTC) in Unix milliseconds.
@@ -184,8 +197,12 @@ void AccountManager::StartUpload(UploadJob job) {
     engine::Ref<AccountManager> self(this);
     sdk->UploadSave_New(
         file, cellId, checksum, job.playTime, job.saveTime, job.language, job.cheat, _GetPlatform(),
-        [self, job](const GameCellDTO& record) {
-            if (self) self->OnUploadRecord(job, record);
+        [self, job](const std::optional<GameCellDTO>& record, const std::string& cellId) {
+            if (!self) return;
+            UploadJob next = job;
+            // Tries again go to the cell this attempt used, not to yet another new one.
+            if (!cellId.empty()) next.cellId = cellId;
+            self->OnUploadRecord(std::move(next), record);
         },
         [self, job](int32_t code, const std::string& message) {
             if (!self) return;
@@ -195,10 +212,14 @@ void AccountManager::StartUpload(UploadJob job) {
         });
 }
 
-void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
-    if (record.status == CorvaneSDK::NOT_UPLOADED) {
+void AccountManager::OnUploadRecord(UploadJob job, const std::optional<GameCellDTO>& answer) {
+    // No record, or one whose file did not reach the storage: the same upload again while
+    // tries remain.
+    if (!answer || answer->status == CorvaneSDK::NOT_UPLOADED) {
+        if (!answer)
+            engine::Log::Warning("[AccountManager] the upload was answered without a record");
         // A retry goes to the cell the first attempt created, not to yet another new one.
-        if (!record.gameCellId.empty()) job.cellId = record.gameCellId;
+        if (answer && !answer->gameCellId.empty()) job.cellId = answer->gameCellId;
         if (job.retriesLeft >= 1) {
             --job.retriesLeft;
             StartUpload(std::move(job));
@@ -207,6 +228,7 @@ void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
         }
         return;
     }
+    const GameCellDTO& record = *answer;
     if (!mListCell) mListCell.emplace();
     auto it = std::find_if(mListCell->begin(), mListCell->end(), [&](const GameCellDownloadDTO& c) {
         return c.gameCellId == record.gameCellId;
@@ -221,7 +243,10 @@ void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
 
     const int slot = job.target();
     WriteSlotMetadataFrom(slot, record.dateUpdate, record.lang, record.cheat);
-    if (job.offline()) GameSaveManager()->Copy(-1, slot);
+    auto store = GameSaveManager();
+    if (job.offline()) store->Copy(-1, slot);
+    // The slot and its cloud copy are the same from now on.
+    store->SetSlotSyncedChecksum(slot, store->GetSlotChecksum(slot));
     FinishUpload(job, true);
 }
 
@@ -399,11 +424,21 @@ void AccountManager::StartDownloads(uint64_t generation) {
             const int slot = kSlotsPerTitle * r + static_cast<int>(i);
             const std::string local = store->GetSlotChecksum(slot);
             if (SameChecksum(local, cell.checksum)) {
-                if (!local.empty()) cloud_->matched.insert(slot);
+                if (!local.empty()) {
+                    cloud_->matched.insert(slot);
+                    store->SetSlotSyncedChecksum(slot, local);
+                }
                 continue;
             }
-            // Nothing to bring in: the local file stays.
+            // Nothing stored in the cloud yet: the local file stays.
             if (cell.url.empty()) continue;
+            // A copy that cannot be checked is not brought in.
+            if (cell.checksum.empty()) {
+                engine::Log::Warning("[AccountManager] the cloud copy of slot " +
+                                     std::to_string(slot) + " has no checksum; not downloaded");
+                cloud_->failed = true;
+                continue;
+            }
             if (!CorvaneSDK::IsAllowedServerUrl(cell.url) || !cloud_->http) {
                 engine::Log::Warning("[AccountManager] refused the download address of a cell");
                 cloud_->failed = true;
@@ -413,10 +448,19 @@ void AccountManager::StartDownloads(uint64_t generation) {
             auto request = engine::net::HttpRequest::Get(cell.url);
             request.Timeout(RequestTimeout());
             request.httpsOnly = true;
+            request.maxResponseBytes = StateFileCheck::kMaxStateFileBytes;
             cloud_->downloads[slot] = cloud_->http->SendScoped(
                 std::move(request),
                 [this, generation, slot, cell](const engine::net::HttpResponse& r) {
-                    OnDownloadDone(generation, slot, cell, !r.failed(), r.body);
+                    // The file itself, from where the cell says it is.
+                    const bool ok = !r.failed() && r.status == 200 && SameOrigin(r.url, cell.url);
+                    if (!ok)
+                        engine::Log::Warning("[AccountManager] the download of slot " +
+                                             std::to_string(slot) + " failed: " +
+                                             (r.failed() ? r.errorText()
+                                                         : "HTTP " + std::to_string(r.status) +
+                                                               " from " + Origin(r.url)));
+                    OnDownloadDone(generation, slot, cell, ok, r.body);
                 });
         }
     }
@@ -425,17 +469,41 @@ void AccountManager::StartDownloads(uint64_t generation) {
 
 bool AccountManager::InstallDownload(int slot, const GameCellDownloadDTO& cell,
                                      const std::string& bytes) {
-    if (bytes.empty()) return false;
-    const std::string path = GameSaveManager()->GetSlotPath(slot);
+    auto store = GameSaveManager();
+    const std::string where = "[AccountManager] the cloud copy of slot " + std::to_string(slot);
+    std::string why;
+    if (!StateFileCheck::IsStateOfTitle(bytes, slot / kSlotsPerTitle, &why)) {
+        engine::Log::Warning(where + " is refused: " + why);
+        return false;
+    }
+    const std::string path = store->GetSlotPath(slot);
     const std::string temp = path + ".download";
     bool ok = engine::Files::WriteAtomic(temp, bytes);
-    if (ok && !cell.checksum.empty()) {
+    if (ok) {
         auto md5 = MyClasses::MyUtilities::HashMD5Hex(temp);
         ok = md5 && SameChecksum(*md5, cell.checksum);
-        if (!ok) engine::Log::Warning("[AccountManager] a downloaded save does not match its cell");
+        if (!ok) engine::Log::Warning(where + " does not match its checksum");
+    }
+    // A local save that changed since the last sync is not lost to the cloud's copy.
+    if (ok) {
+        const std::string local = store->GetSlotChecksum(slot);
+        if (!local.empty() && !SameChecksum(local, store->GetSlotSyncedChecksum(slot))) {
+            const std::string kept = store->KeepAside(slot);
+            if (kept.empty()) {
+                engine::Log::Warning(where +
+                                     " is not taken: the changed local save could not "
+                                     "be kept aside");
+                ok = false;
+            } else {
+                engine::Log::Warning("[AccountManager] slot " + std::to_string(slot) +
+                                     " changed since its last sync; the local save is kept as " +
+                                     kept);
+            }
+        }
     }
     if (ok) ok = engine::Files::Move(temp, path);
     if (!ok) engine::Files::Delete(temp);
+    if (ok) store->SetSlotSyncedChecksum(slot, cell.checksum);
     return ok;
 }
 

@@ -13,9 +13,9 @@
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
+#include "servers/backend/RecordingServer.h"
 #include "services/AnalyticsManager.h"
 #include "tests/backend/AccountFixture.h"
-#include "servers/backend/RecordingServer.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;

@@ -7,6 +7,7 @@
 
 #include "emulation/play/DataGameFlow.h"
 #include "emulation/play/DialogSaveLoad.h"
+#include "engine/io/Files.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
@@ -180,7 +181,8 @@ TEST_F(SaveFlowTest, ASignedInSaveAnswersAfterItsUploadAndLeavesNoSpinner) {
     EXPECT_EQ(result, "True");
     auto cells = backend->Cells(Player());
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].file, FileOf(0));
+    EXPECT_EQ(cells[0].file, engine::Files::ReadText(store().GetSlotPath(0)));
+    EXPECT_EQ(FileOf(0), "STATE0:1");
     EXPECT_EQ(CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 
