@@ -1,6 +1,7 @@
 #include "engine/desktop/SdlAudioOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,12 +10,33 @@
 
 namespace engine::desktop {
 
+namespace {
+
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library writes its own lines to stderr when it finds no sound card; the outcome is
+// reported once through the log instead. SDL opens the same library later; it stays loaded.
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaMessage);
+}
+
+}  // namespace
+
 SdlAudioOutput::~SdlAudioOutput() {
     Stop();
 }
 
 bool SdlAudioOutput::Start(AudioStream& stream) {
     Stop();
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("audio: SDL audio did not start: ") + SDL_GetError());
         return false;
