@@ -16,6 +16,7 @@
 #include "saves/GameSave.h"
 #include "servers/backend/RecordingServer.h"
 #include "tests/backend/AccountFixture.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/StandInStateWriter.h"
 #include "tests/support/StateFiles.h"
 
@@ -122,6 +123,8 @@ protected:
         Wait([&] { return o.done; }, seconds);
         return o;
     }
+
+    void ExpectAChangedSlotKeptAsABackup();
 
     int saves = 0;
     bool coreWrites = true;
@@ -489,7 +492,7 @@ TEST_F(CloudSaveTest, HostileRepliesLeaveTheLocalSlotAndFailTheSync) {
 // A local save made since the last sync is not lost to the cloud's copy: it is kept beside the
 // slot as a dated backup, and the slot takes the cloud's copy. A slot that did not change
 // since it was synced takes the new copy without a backup.
-TEST_F(CloudSaveTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown) {
+void CloudSaveTest::ExpectAChangedSlotKeptAsABackup() {
     auto fileOf = [&](int slot) {
         return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
     };
@@ -540,6 +543,31 @@ TEST_F(CloudSaveTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown)
     SignIn();
     EXPECT_EQ(fileOf(0), again);
     EXPECT_EQ(backupsOf(0).size(), 1u);
+}
+
+TEST_F(CloudSaveTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown) {
+    ExpectAChangedSlotKeptAsABackup();
+}
+
+// The same against the backend program, as scripts/run starts it, with its data in a folder.
+class CloudSaveProgramTest : public CloudSaveTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_.Start(STUDIO_BACKEND_PROGRAM,
+                                   {"--data", (folder_.path() / "backend").string()}));
+        backendUrl = program_.firstLine();
+        CloudSaveTest::SetUp();
+    }
+    void TearDown() override {
+        CloudSaveTest::TearDown();
+        EXPECT_EQ(program_.Stop(), 0);
+    }
+    TempDir folder_;
+    ServerProcess program_;
+};
+
+TEST_F(CloudSaveProgramTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown) {
+    ExpectAChangedSlotKeptAsABackup();
 }
 
 TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
