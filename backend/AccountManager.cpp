@@ -88,6 +88,10 @@ bool AccountManager::IsAuthenticated() const {
     return sdk && sdk->IsAuthenticated();
 }
 
+bool AccountManager::IsCloudReachable() {
+    return CorvaneSDK::instance() && NetworkManager::IsConnect();
+}
+
 std::string AccountManager::GameDataID() const {
     auto* sdk = CorvaneSDK::instance();
     return sdk ? sdk->GameDataID() : std::string();
@@ -164,14 +168,27 @@ void AccountManager::OnLoginSuccess() {
                     analytics->UpdateUserProperties(playerId);
                 auto* client = CorvaneSDK::instance();
                 if (!client) return;
+                // The login's list is the first step of its sync.
+                self->cloud_->fetching = true;
+                const uint64_t generation = self->cloud_->generation;
                 client->GetGameCellList_New(
-                    [self](const std::vector<GameCellDownloadDTO>& cells) {
-                        if (!self) return;
+                    [self, generation](const std::vector<GameCellDownloadDTO>& cells) {
+                        if (!self || self->cloud_->generation != generation) return;
+                        self->cloud_->fetching = false;
                         self->mListCell = cells;
                         self->SyncSave(false);
                     },
-                    [self](int32_t, const std::string&) {
-                        if (self) self->HideLoadingAfterLoginConfirm("");
+                    [self, generation](int32_t code, const std::string& message) {
+                        if (!self) return;
+                        if (self->cloud_->generation == generation) {
+                            self->cloud_->fetching = false;
+                            // No list, or one that does not read: this login's sync failed.
+                            engine::Log::Warning("[AccountManager] cell list not fetched: " +
+                                                 std::to_string(code) + " " + message);
+                            self->mIsNeedUpdateCellList = true;
+                            self->_SetSaveSyncingError(ESaveSyncingError::FAILED);
+                        }
+                        self->HideLoadingAfterLoginConfirm("");
                     });
             },
             [](int32_t code, const std::string& message) {

@@ -125,12 +125,25 @@ std::optional<std::string> ReadPlayerId(const Json& d) {
 }
 
 std::optional<std::vector<GameCellDownloadDTO>> ReadCellList(const Json& d) {
+    // A record is read whole or the list is refused: a sync must not act on cells it
+    // misread. Each member is a text (or null, read as ""), and the id is not empty.
+    auto text = [](const Json& c, const char* key, std::string& out) {
+        const Json* m = Member(c, key);
+        if (!m || m->is_null()) return true;
+        if (!m->is_string()) return false;
+        out = m->get<std::string>();
+        return true;
+    };
     return ReadArray<GameCellDownloadDTO>(
-        d, [](const Json& c) -> std::optional<GameCellDownloadDTO> {
+        d, [&](const Json& c) -> std::optional<GameCellDownloadDTO> {
             if (!c.is_object()) return std::nullopt;
-            return GameCellDownloadDTO{
-                Text(c, "gameCellId"), Text(c, "dateUpdate"), Text(c, "checksum"), Text(c, "url"),
-                Text(c, "lang"),       Text(c, "cheat"),      Text(c, "category")};
+            GameCellDownloadDTO cell;
+            if (!text(c, "gameCellId", cell.gameCellId) || cell.gameCellId.empty() ||
+                !text(c, "dateUpdate", cell.dateUpdate) || !text(c, "checksum", cell.checksum) ||
+                !text(c, "url", cell.url) || !text(c, "lang", cell.lang) ||
+                !text(c, "cheat", cell.cheat) || !text(c, "category", cell.category))
+                return std::nullopt;
+            return cell;
         });
 }
 

@@ -152,8 +152,9 @@ void BaseGameScene::BringBackAfterClose(BaseGameDialog* closed) {
         BaseGameDialog* top = dStack.back().get();
         UpdateOverlay(top->gameObject()->GetSiblingIndex());
         top->gameObject()->SetAsLastSibling();
-        top->OnBecomeForeground();
+        // Shown before it becomes foreground, so that controller navigation finds its buttons.
         top->OnShow();
+        top->OnBecomeForeground();
         if (closed && closed->alive()) closed->gameObject()->SetAsLastSibling();
     }
     DestroyLater(closed);
@@ -236,8 +237,8 @@ void BaseGameScene::CloseAllDialog(BaseGameDialog* dialog, const std::string& da
         dStack.push_back(*it);
     restoredDialogs.clear();
     BaseGameDialog* top = dStack.back().get();
-    top->OnBecomeForeground();
     top->OnShow();
+    top->OnBecomeForeground();
     UpdateOverlay(top->gameObject()->GetSiblingIndex());
     top->gameObject()->SetAsLastSibling();
 }

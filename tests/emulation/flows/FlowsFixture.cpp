@@ -1,5 +1,7 @@
 #include "tests/emulation/flows/FlowsFixture.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "backend/CorvaneSDK.h"
@@ -21,6 +23,7 @@
 #include "input/TouchControlManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
+#include "tests/support/StateFiles.h"
 
 namespace flowstest {
 
@@ -67,8 +70,10 @@ void FlowsTest::InstallStandInCore() {
         const int slot = vh::test::StandInStateWriter::SlotOf(store(), path);
         ++saves;
         const bool ok =
-            coreWrites && engine::Files::WriteAtomic(
-                              path, "STATE" + std::to_string(slot) + ":" + std::to_string(saves));
+            coreWrites &&
+            engine::Files::WriteAtomic(
+                path, vh::test::StateFileOf(TitleOfSlot(slot), "STATE" + std::to_string(slot) +
+                                                                   ":" + std::to_string(saves)));
         const SaveError outcome = vh::test::StandInStateWriter::Outcome(ok);
         if (holdSaves)
             heldSave = [done, outcome](bool) { done(outcome); };
@@ -82,8 +87,14 @@ void FlowsTest::AnswerSave() {
     if (auto done = std::exchange(heldSave, nullptr)) done(true);
 }
 
+int FlowsTest::TitleOfSlot(int slot) {
+    return slot >= 0 ? slot / GameSave::MAX_SLOT : GameConfigs::indexGame();
+}
+
 std::string FlowsTest::FileOf(int slot) {
-    return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+    const std::string file = engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+    const std::string tag = vh::test::TagOfStateFile(file, TitleOfSlot(slot));
+    return tag.empty() ? file : tag;
 }
 
 void FlowsTest::PutSave(int slot, const std::string& bytes, int64_t unixMs, const std::string& lang,
@@ -113,10 +124,10 @@ void FlowsTest::PutCloudSave(const std::string& bytes) {
     cell.category = "0";
     cell.lang = "EN";
     cell.cheat = "False";
-    cell.file = bytes;
+    cell.file = vh::test::StateFileOf(0, bytes);
     // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
     const std::string path = engine::Files::Data("md5-input").string();
-    ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
+    ASSERT_TRUE(engine::Files::WriteAtomic(path, *cell.file));
     cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
     engine::Files::Delete(path);
     backend->AddCell(Player(), cell);

@@ -48,7 +48,9 @@ protected:
     void InstallStandInCore();
     void UninstallStandInCore() { standInCore_.Uninstall(); }
     void AnswerSave();
+    // The slot file's text: the stand-in core's text for its saves, else the bytes as they are.
     std::string FileOf(int slot);
+    static int TitleOfSlot(int slot);
     // A file in the slot, with its save time and labels as a save would leave them.
     void PutSave(int slot, const std::string& bytes, int64_t unixMs = 0,
                  const std::string& lang = "EN", bool cheat = false);
@@ -56,7 +58,8 @@ protected:
     // A backend login through the game services; waits for the confirmation and its sync, then
     // closes the confirmation.
     void SignIn();
-    // A save of the title's first slot that another device put in the cloud.
+    // A save of the first title that another device put in the cloud, carrying `bytes` (see
+    // tests/support/StateFiles.h).
     void PutCloudSave(const std::string& bytes);
     // A sync of the signed-in account whose cell list the server holds back (or answers as
     // `answer` says); the next list request is answered at once.

@@ -7,6 +7,7 @@
 
 #include "emulation/play/DataGameFlow.h"
 #include "emulation/play/DialogSaveLoad.h"
+#include "engine/io/Files.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
@@ -74,6 +75,26 @@ TEST_F(SaveFlowTest, OfflineItAsksOnceAndSavesIntoTheOfflineSlotWithoutAnOverwri
     Step(3);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
+}
+
+// With no backend at all (none named in the settings), an adult's save takes the offline path:
+// no sign-in is asked for and the save waits in the offline slot for an upload.
+TEST_F(SaveFlowTest, WithoutABackendTheSaveTakesTheOfflinePath) {
+    engine::Destroy(sdk);
+    Step();
+    ASSERT_EQ(CorvaneSDK::instance(), nullptr);
+    ASSERT_FALSE(AccountManager::IsCloudReachable());
+    ASSERT_NE(OpenSave(), nullptr);
+    ASSERT_TRUE(Press(0));
+    Step();
+    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
+    Question()->OnButtonYesClicked();
+    Step(3);
+    EXPECT_EQ(result, "True");
+    EXPECT_EQ(FileOf(-1), "STATE-1:1");
+    EXPECT_FALSE(store().IsExist(0));
+    EXPECT_TRUE(account()->HasLocalSaveForReconnect());
+    EXPECT_EQ(screen()->GetCurrentDialog(), slots) << "nothing asks for a sign-in";
 }
 
 TEST_F(SaveFlowTest, ASignedOutPlayerIsAskedToSignInAndNothingIsSaved) {
@@ -160,7 +181,8 @@ TEST_F(SaveFlowTest, ASignedInSaveAnswersAfterItsUploadAndLeavesNoSpinner) {
     EXPECT_EQ(result, "True");
     auto cells = backend->Cells(Player());
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].file, FileOf(0));
+    EXPECT_EQ(cells[0].file, engine::Files::ReadText(store().GetSlotPath(0)));
+    EXPECT_EQ(FileOf(0), "STATE0:1");
     EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 

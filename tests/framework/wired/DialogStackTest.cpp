@@ -168,6 +168,37 @@ TEST_F(DialogStackTest, ClosingTheTopOfThreeBringsTheMiddleBack) {
     EXPECT_FALSE(screen()->overlayImg->raycastTarget);
 }
 
+// The dialog that comes back is shown before it becomes the navigation state, so it gets its
+// default button again (before, navigation found none on the hidden dialog and cleared the
+// selection); with keys in use the frame marks that button.
+TEST_F(DialogStackTest, TheDialogBroughtBackGetsItsDefaultButtonAndTheFrame) {
+    auto* events = engine::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    BaseGameDialog* below = Open();
+    Advance(0.4);
+    const auto buttons = below->gameObject()->GetComponentsInChildren<engine::Button>(false);
+    ASSERT_FALSE(buttons.empty());
+    engine::GameObject* first = buttons[0]->gameObject();
+    EXPECT_EQ(events->currentSelectedGameObject(), first);
+
+    engine::InputSystem::AddKeyboard();
+    engine::InputSystem::PressKey(engine::Key::DownArrow);
+    engine::InputSystem::ReleaseKey(engine::Key::DownArrow);
+    BaseGameDialog* above = Open();
+    Advance(0.4);
+    EXPECT_NE(events->currentSelectedGameObject(), first);
+    screen()->CloseCurrentDialog(BaseGameDialog::BUTTON_ACTION_CLOSE);
+    ASSERT_EQ(screen()->GetCurrentDialog(), below);
+    (void)above;
+    Advance(0.4);
+    EXPECT_EQ(events->currentSelectedGameObject(), first);
+    auto* nav = ControlNavigationHandler::Instance();
+    ASSERT_TRUE(nav->highLightObject);
+    EXPECT_TRUE(nav->highLightObject->activeInHierarchy());
+    EXPECT_EQ(nav->highLightObject->parent(), first);
+    EXPECT_EQ(nav->highLightObject->childCount(), 4) << "the frame's four bars";
+}
+
 TEST_F(DialogStackTest, CloseAllRaisesEachCloseOnceAndCloseActionOnlyForTheCloseFlag) {
     for (const char* data : {"", "BUTTON_ACTION_CLOSE", "BUTTON_ACTION_CLOSE,NO_SFX"}) {
         SCOPED_TRACE(data);

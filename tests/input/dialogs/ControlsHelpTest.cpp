@@ -30,9 +30,9 @@ TEST_F(ControlsHelpTest, HelpPageShowsThreeButtonsAndLeadsOnToEachDialog) {
     EXPECT_TRUE(help->layout3->activeSelf()) << "whatever layout is stored";
     EXPECT_FALSE(help->layout6->activeSelf());
 
-    // The d-pad buttons do nothing.
+    // The d-pad button does nothing; its lock, which has nothing to say, is not shown.
     ASSERT_TRUE(player.Press(help, "DPad"));
-    ASSERT_TRUE(player.Press(help, "LockDPad"));
+    EXPECT_FALSE(help->gameObject()->Find("LockDPad")->activeSelf());
     EXPECT_EQ(player.Top<DialogControls>(), help);
     EXPECT_FALSE(Prefs::HasKey("dpad_side"));
 
