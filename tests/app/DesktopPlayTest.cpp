@@ -202,7 +202,7 @@ TEST_F(DesktopPlayTest, AVirtualPadPlaysPausesAndWalksTheSaveDialogs) {
 TEST_F(DesktopPlayTest, NoSoundDeviceLeavesOneLine) {
     ShellRun r = App("--frames 30", "-u SDL_AUDIODRIVER VARNHOLD_AUDIO=sdl");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(r.output.find("ALSA"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;  // the library's own lines
     size_t audioLines = 0, at = 0;
     for (size_t nl; (nl = r.output.find('\n', at)) != std::string::npos; at = nl + 1)
         if (r.output.substr(at, nl - at).find("audio") != std::string::npos) ++audioLines;

@@ -134,7 +134,7 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
          [&]() -> BaseGameDialog* {
              BaseGameDialog* pause = Open(scenes::PauseMenuTemplate(), "");
              Advance(0.6);
-             if (!pause || !Click(pause, "Buttons/ButtonSettings")) return nullptr;
+             if (!pause || !player.Press(pause, "Buttons/ButtonSettings")) return nullptr;
              return screen()->GetCurrentDialog();
          }},
         {"waiting for the other player",
@@ -144,7 +144,7 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
          [&]() -> BaseGameDialog* {
              BaseGameDialog* mapping = Open(ControlsTemplates::ControllerMapping(), "");
              Advance(0.6);
-             if (!mapping || !Click(mapping, "Row_BTN_A/Primary")) return nullptr;
+             if (!mapping || !player.Press(mapping, "Row_BTN_A/Primary")) return nullptr;
              return screen()->GetCurrentDialog();
          }},
         {"button selection",

@@ -87,7 +87,7 @@ TEST_F(SaveFlowTest, WithoutABackendTheSaveTakesTheOfflinePath) {
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(0));
     Step();
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
     Question()->OnButtonYesClicked();
     Step(3);
     EXPECT_EQ(result, "True");
