@@ -332,7 +332,8 @@ TEST_F(CloudSaveTest, UnreadableDates) {
 TEST_F(CloudSaveTest, DownloadsNotDoneWithinFiveSecondsTimeOut) {
     SeedCell("cloud zero", kT0);
     StartManagers();
-    backend->Script(be::kOlderDownload, Scripted::Delay(1));
+    backend->Script(be::kOlderDownload,
+                    Scripted::Delay(3));  // longer than advancing 5 s takes on a busy machine
     Outcome o;
     EXPECT_EQ(cloud->SyncSaves(o.ok(), o.fail()), -2);
     ASSERT_TRUE(Wait([&] { return backend->Requests(be::kOlderDownload).size() == 1; }));
