@@ -573,8 +573,7 @@ TEST_F(CloudSaveProgramTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyCom
 TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
     AddCloudSave("0", 0, "late cloud save");
     engine::Files::WriteAtomic(store().GetSlotPath(0), "local save");
-    backend->Script(be::kStorageDownload, Scripted::Delay(3.0),
-                    -1);  // outlasts playing 15 s on a busy machine
+    backend->Script(be::kStorageDownload, Scripted::Delay(1.5), -1);
 
     platform().SetAuthenticated(true);
     gameServices()->SignInMarquelServer("");
@@ -593,7 +592,7 @@ TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
     EXPECT_EQ(o.error, Error::TIMEOUT);
     EXPECT_FALSE(account()->IsSaveSyncing());
     // The held reply comes after the time-out and writes nothing.
-    Linger(3.3);
+    Linger(1.8);
     EXPECT_EQ(FileOf(0), "local save");
 }
 
