@@ -143,6 +143,8 @@ private:
 
     // The live pad array to the core again (after a state replaced the one it had).
     void HandLivePadsToCore();
+    // The emulation thread runs the match server's lockstep frames.
+    bool RunsLockstep() const;
     void StartEmulationThread();
     void StopEmulationThread();
     // The player is told; a failed ROM then returns to the main menu, a failed state keeps the
@@ -174,7 +176,9 @@ public:
 };
 
 // Online body: steps the match server's lockstep frames, with a catch-up budget when frames
-// pile up, and serves the hub's state backup and reset requests.
+// pile up, and serves the hub's state backup and reset requests. After a START's reset the
+// thread goes on at its frame + 1, with both players' pads released; a START taken in a turn
+// ends that turn unstepped, so no frame runs on the state it replaces.
 class CorvaneUpdateMultiPlayer : public CorvaneManager::CorvaneUpdater {
 public:
     static constexpr int TARGET_FPS = 60;

@@ -243,6 +243,7 @@ void MatchServer::Handle(const std::shared_ptr<Connection>& c, const Frame& f) {
     if (f.group == kGroupSystem && f.command == kCommandLogin) {
         Login(c, f);
     } else if (f.group == kGroupSystem && f.command == kCommandPing) {
+        if (!options_.answerPings) return;
         sys::PingRequest q;
         q.ParsePartialFromString(f.payload.value_or(""));
         sys::PingResponse r;

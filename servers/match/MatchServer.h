@@ -72,6 +72,8 @@ public:
         double probeIntervalSeconds = 0;
         // Running rooms step this often; 0: only when Step() is called.
         double stepSeconds = 1.0 / 60;
+        // Pings are echoed (false: left unanswered).
+        bool answerPings = true;
     };
 
     MatchServer();
