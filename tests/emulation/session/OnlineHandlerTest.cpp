@@ -1,11 +1,13 @@
 // The play scene's online event handler in the real "Game" scene, with the hub logged into a
 // room of the match server on loopback and a scripted partner in the other seat.
+#include "engine/ui/Image.h"
 #include "framework/DialogConfirmation.h"
 #include "msg_ingame.pb.h"
 #include "msg_system.pb.h"
 #include "multiplayer/CorvaneMultiEventHandle.h"
 #include "multiplayer/DialogWaitingMult.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "multiplayer/WifiSignalUIController.h"
 #include "multiplayer/proto/MessageCodec.h"
 #include "servers/match/MatchServer.h"
 #include "servers/match/SeatClient.h"
@@ -274,6 +276,52 @@ TEST_F(OnlineHandlerTest, QuittingLeavesTheRoomWithoutEventAndOtherStatusesChang
     ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     EXPECT_EQ(hub()->connection().state(), NetworkStatus::NONE);
     ASSERT_TRUE(partner->WaitFor(1, 5)) << "the partner sees this player leave";
+}
+
+// ---- the signal icon
+
+WifiSignalUIController* Signal() {
+    return engine::FindObjectOfType<WifiSignalUIController>(true);
+}
+
+TEST_F(OnlineHandlerTest, TheSignalIconIsDimExceptForFiveSecondsAfterATap) {
+    WifiSignalUIController* signal = Signal();
+    ASSERT_NE(signal, nullptr);
+    EXPECT_TRUE(signal->wifiSignalObject->activeInHierarchy());
+    ASSERT_EQ(signal->templateWifiSignalList.size(), 4u);
+    ASSERT_TRUE(StepUntil([&] { return hub()->pinger().number() == 3; }));
+    Advance(1.0);
+    engine::Image* image = signal->WifiImage.get();
+    EXPECT_FLOAT_EQ(image->color.a, 0.5f) << "dim from the start";
+    EXPECT_EQ(image->sprite, signal->templateWifiSignalList[3]);
+
+    signal->OnWifiSignalClick();
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    Advance(4.0);
+    signal->OnWifiSignalClick();  // again: bright until 5 s after this one
+    Advance(4.5);
+    EXPECT_FLOAT_EQ(image->color.a, 1.0f);
+    Advance(1.5);
+    EXPECT_FLOAT_EQ(image->color.a, 0.5f);
+
+    server.Close(id);
+    ASSERT_TRUE(StepUntil([&] { return hub()->connection().state() == NetworkStatus::NONE; }));
+    Advance(1.0);
+    EXPECT_EQ(image->sprite, signal->templateWifiSignalList[0]) << "offline: level 0";
+}
+
+TEST_F(GameSceneTest, TheSignalIconIsHiddenOutsideOnlinePlay) {
+    for (PlayingMode mode : {PlayingMode::Single, PlayingMode::Multiplayer_Local}) {
+        StartGame(mode);
+        WifiSignalUIController* signal = Signal();
+        ASSERT_NE(signal, nullptr);
+        EXPECT_FALSE(signal->wifiSignalObject->activeSelf());
+        const auto sprite = signal->WifiImage->sprite;
+        const float alpha = signal->WifiImage->color.a;
+        Advance(2.0);
+        EXPECT_EQ(signal->WifiImage->sprite, sprite) << "never refreshed";
+        EXPECT_EQ(signal->WifiImage->color.a, alpha);
+    }
 }
 
 }  // namespace
