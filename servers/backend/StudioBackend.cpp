@@ -181,6 +181,7 @@ Scripted Scripted::Drop() {
 struct StudioBackend::State {
     mutable std::mutex mutex;
     std::string baseUrl;
+    Lobby lobby;
 
     std::string gameKey;
     int64_t tokenLifetimeSeconds = 30LL * 24 * 3600;
@@ -391,11 +392,12 @@ struct StudioBackend::State {
         if (get && Match(s, {"api", "getControllerConfig"})) return ep::kGetControllerConfig;
         if (post && Match(s, {"api", "createControllerConfig"})) return ep::kCreateControllerConfig;
         if (post && Match(s, {"api", "updateControllerConfig"})) return ep::kUpdateControllerConfig;
-        return {};
+        return Lobby::Route(r);
     }
 
     Reply Dispatch(const RecordedRequest& r) {
         const std::string& e = r.endpoint;
+        if (auto bad = CheckGame(r); !Lobby::Route(r).empty()) return bad ? *bad : lobby.Handle(r);
         if (e == ep::kLoginGoogle) return LoginGoogle(r);
         if (e == ep::kLoginApple) return LoginApple(r);
         if (e == ep::kServerTime) return ServerTime(r);
@@ -872,6 +874,10 @@ StudioBackend::StudioBackend() : state_(std::make_unique<State>()) {
 
 StudioBackend::~StudioBackend() {
     server_->Stop();
+}
+
+Lobby& StudioBackend::lobby() {
+    return state_->lobby;
 }
 
 int StudioBackend::port() const {

@@ -68,6 +68,7 @@
 #include <string>
 #include <vector>
 
+#include "servers/backend/Lobby.h"
 #include "servers/backend/RecordingServer.h"
 
 namespace vh::servers {
@@ -228,6 +229,9 @@ public:
     std::vector<BackendOlderCell> OlderCells(const std::string& gameDataId) const;
     std::string AddControllerConfig(const std::string& gameDataId, const std::string& id = "");
     std::optional<BackendControllerConfig> ControllerConfig(const std::string& id) const;
+
+    // ---- the lobby (Lobby.h)
+    Lobby& lobby();
 
     // ---- scripted answers
     // The next `times` requests of the endpoint (negative: all from now on) get `answer`.

@@ -1,9 +1,11 @@
 // The local backend as a program for the desktop build: prints its base URL on the first
 // line and serves on 127.0.0.1 until it gets SIGINT or SIGTERM.
 //   studio_backend [--game-key KEY] [--config FILE] [--controller-mapping FILE]
+//                  [--match-port PORT]  (the match server on 127.0.0.1 the lobby names)
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,6 +36,13 @@ int main(int argc, char** argv) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--game-key" && value) {
             backend.SetGameKey(value);
+        } else if (arg == "--match-port" && value) {
+            const int port = std::atoi(value);
+            if (port < 1 || port > 65535 || std::to_string(port) != value) {
+                std::fprintf(stderr, "studio_backend: bad port %s\n", value);
+                return 2;
+            }
+            backend.lobby().SetMatchServer("127.0.0.1", port);
         } else if ((arg == "--config" || arg == "--controller-mapping") && value) {
             auto text = ReadFile(value);
             if (!text) {
@@ -47,7 +56,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: studio_backend [--game-key KEY] [--config FILE] "
-                         "[--controller-mapping FILE]\n");
+                         "[--controller-mapping FILE] [--match-port PORT]\n");
             return 2;
         }
         ++i;
