@@ -182,22 +182,25 @@ DialogRewind* BuildRewind(GameObject& canvas, GameObject*& ringOut) {
     return rewind;
 }
 
-// The signal icon's four pictures: three rising bars, as many lit as the level (level 0 all
-// unlit, in red).
+// The signal icon's four pictures: three rising bars on a dark disc, as many lit as the level
+// (level 0: all unlit, in red).
 std::vector<std::shared_ptr<engine::Sprite>> SignalSprites() {
-    constexpr int kSize = 64, kBar = 14, kGap = 6, kLeft = 7, kBottom = 8;
+    constexpr int kSize = 64, kBar = 10, kGap = 5, kLeft = 12, kBottom = 14;
     std::vector<std::shared_ptr<engine::Sprite>> sprites;
     for (int level = 0; level < WifiSignalUIController::MAX_WIFI_STATE; ++level) {
         auto tex = engine::Texture2D::Create(kSize, kSize, engine::TextureFormat::RGBA32);
         if (!tex) return {};
         const Color lit{0.35f, 0.95f, 0.45f, 1};
         const Color unlit = level == 0 ? Color{0.95f, 0.3f, 0.3f, 0.8f} : Color{1, 1, 1, 0.3f};
+        const float centre = (kSize - 1) * 0.5f, radius2 = kSize * kSize * 0.25f;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                Color c = Color::clear();
+                const float dx = x - centre, dy = y - centre;
+                Color c = dx * dx + dy * dy <= radius2 ? Color{0.05f, 0.06f, 0.12f, 0.6f}
+                                                       : Color::clear();
                 const int bar = (x - kLeft) / (kBar + kGap);
                 const bool inBar = x >= kLeft && bar < 3 && (x - kLeft) % (kBar + kGap) < kBar;
-                if (inBar && y >= kBottom && y < kBottom + 16 * (bar + 1))
+                if (inBar && y >= kBottom && y < kBottom + 12 * (bar + 1))
                     c = bar < level ? lit : unlit;
                 tex->SetPixel(x, y, c);
             }
