@@ -445,6 +445,19 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturnin
     EXPECT_EQ(CoreFrame(), 41u) << "frame 500 was the start's own; 501 waits for a step";
     server.SendFrame(id, 0, 0);
     ASSERT_TRUE(StepUntil([&] { return CoreFrame() == 42; }));
+
+    // A state that does not decode to a whole machine state is refused: the game goes on.
+    proto::msg_ingame::MessageFrameStart junk;
+    junk.set_frame(700);
+    junk.set_state(std::string(64, '\x11'));
+    const size_t calls = probe->Lockstep().size();
+    server.SendMessage(id, 0, 2, junk);
+    ASSERT_TRUE(StepUntil([&] { return probe->Lockstep().size() >= calls + 2; }));
+    EXPECT_EQ(probe->Lockstep()[calls], "state");
+    StepFor(0.05);
+    EXPECT_EQ(CoreFrame(), 42u);
+    server.SendFrame(id, 0, 0);
+    ASSERT_TRUE(StepUntil([&] { return CoreFrame() == 43; })) << "at 701";
     world().LoadSceneNow(kMainMenuScene);
     EXPECT_TRUE(probe->shutDown);
 }
