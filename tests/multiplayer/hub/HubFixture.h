@@ -67,20 +67,25 @@ protected:
         ASSERT_TRUE(server.ok());
     }
 
-    // Frames of no game time until `done`, at most 5 s of real time.
+    // Frames of no game time until `done` (none when it holds already), at most 5 s of real
+    // time.
     bool Pump(const std::function<bool()>& done,
               std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            world().Step(1, 0.0);
-            if (done()) return true;
+        while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
+            world().Step(1, 0.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
     }
     // Real time for the wire, frames of no game time meanwhile.
     void PumpFor(std::chrono::milliseconds span) {
-        Pump([] { return false; }, span);
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            world().Step(1, 0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // Connects through the lobby's answer and takes CONNECTION_SUCCESS; the server's id of the
