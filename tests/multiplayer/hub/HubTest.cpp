@@ -231,7 +231,9 @@ TEST_F(HubTest, ConnectingLoggingInAndTheDataOfTheGame) {
     EXPECT_EQ(hub->cloudState().status, sys::STATE_INIT);
     hub->Connect("127.0.0.1", 1);  // still connecting: nothing
     ASSERT_TRUE(Pump([&] { return l.Count(MultiEvent::CONNECTION_SUCCESS) == 1; }));
-    EXPECT_EQ(l.seen.front(), MultiEvent::CONNECTING);
+    // The mailbox keeps one event: CONNECTING, unless CONNECTED replaced it before a frame.
+    EXPECT_TRUE(l.seen.front() == MultiEvent::CONNECTING ||
+                l.seen.front() == MultiEvent::CONNECTION_SUCCESS);
     EXPECT_EQ(hub->connection().port(), server.port());
 
     hub->sendLogin("DV", 7);
