@@ -225,6 +225,8 @@ void CorvaneManager::StartEmulationThread() {
     if (gm && gm->ModePlay() == PlayingMode::Multiplayer_Online) {
         if (hub) {
             updater = std::make_unique<CorvaneUpdateMultiPlayer>(*this, *hub, *emulator);
+            if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
+                six->EnableSixButtonControll(true);
             hub->sendReady();
         } else {
             engine::Log::Error("online play without a session hub: the frames run alone");
@@ -396,10 +398,17 @@ void CorvaneManager::CBInputHasChange() {
         emulator->UpdateInput(*input);
         return;
     }
-    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(input->PlayerKeys()[0]);
+    // The player's own layout applies to what goes out: the cores step every button they get.
+    PadArray pads = input->PlayerKeys()[0];
+    if (buttonLayout_ != 6)
+        for (BUTTON b : {BUTTON::BTN_X, BUTTON::BTN_Y, BUTTON::BTN_Z}) pads[static_cast<int>(b)] = 0;
+    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(pads);
 }
 
 void CorvaneManager::SetButtonLayout(int buttonLayout) {
+    buttonLayout_ = buttonLayout;
+    // Online both machines must mask alike whatever each player chose: they keep six buttons.
+    if (RunsLockstep()) return;
     if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
         six->EnableSixButtonControll(buttonLayout == 6);
 }

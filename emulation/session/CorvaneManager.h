@@ -97,8 +97,11 @@ public:
     bool LoadGame(const std::string& filePath);
     // The rewind plays back from the next display frame on.
     void PlayReWindVideo();
-    // Player 1's pad changed: to the core (single and local play) or to the match server.
+    // Player 1's pad changed: to the core (single and local play) or to the match server, there
+    // without the X, Y and Z buttons unless the six-button layout is on.
     void CBInputHasChange();
+    // The core masks X, Y and Z unless the layout is 6; online it keeps all six (both machines
+    // must step alike) and the mask applies to the pads sent.
     void SetButtonLayout(int buttonLayout) override;
     void SendQuitMessage();
     void ClientReconnect();
@@ -154,6 +157,7 @@ private:
     engine::Routine ShowFailure(Failure failure);
 
     std::atomic<ConsoleState> state_{ConsoleState::Idle};
+    int buttonLayout_ = 6;  // the core's own until a layout is applied
     bool shuttingDown_ = false;
     bool reportedStop_ = false;
 };

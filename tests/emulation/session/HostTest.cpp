@@ -493,6 +493,29 @@ TEST_F(HostTest, AStartAndAStepReadInOneTurnRunTheStepOnTheStartsState) {
     EXPECT_EQ(probe->Lockstep(), (std::vector<std::string>{"state", "p1:0", "p1:1"}));
 }
 
+TEST_F(HostTest, OnlineBothCoresKeepSixButtonsAndTheLayoutMasksWhatIsSent) {
+    StartSession();
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    probe->sixButtons.clear();
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    CorvaneManager* h = host();
+    h->SetButtonLayout(3);
+    EXPECT_EQ(probe->sixButtons, std::vector<bool>{true}) << "a player's layout, not the core's";
+    engine::InputSystem::PressKey(engine::Key::E, Keyboard());  // L1: the X button
+    Step(2);
+    ASSERT_EQ(GameInputController::instance()->PlayerKeys()[0][static_cast<int>(BUTTON::BTN_X)], 1);
+    ASSERT_TRUE(server.WaitUntil([&] { return Count(server, id, 0, 3) >= 1; }));
+    for (auto& f : server.ReceivedFrom(id))
+        if (f.group == 0 && f.command == 3) {
+            auto input = MessageCodec::Decode<proto::msg_ingame::MessageInput>(*f.payload);
+            EXPECT_EQ(input->input()[static_cast<int>(BUTTON::BTN_X)], 0) << "masked as sent";
+        }
+}
+
 TEST_F(HostTest, OnlineFocusLossDoesNotStopTheReleasedFrames) {
     StartSession();
     world().LoadSceneNow(kMainMenuScene);
