@@ -24,6 +24,7 @@
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AttManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NotificationManager.h"
 #include "services/WebviewManager.h"
@@ -74,6 +75,9 @@ void BuildAppManagers() {
         if (!AnalyticsManager::instance()) root->AddComponent<AnalyticsManager>();
         if (!FirebaseManager::instance()) root->AddComponent<FirebaseManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
+        // The start of the outside services after consent (the splash or the age gate runs
+        // it; nothing does until those screens exist).
+        if (!AttManager::instance()) root->AddComponent<AttManager>();
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
         // build without one sends nothing off the machine.

@@ -17,6 +17,7 @@
 #include "framework/BaseGameScene.h"
 #include "input/InputSeams.h"
 #include "multiplayer/MenuEvent.h"
+#include "services/InGameAdsFeature.h"
 
 class ControlLayoutManager;
 class CorvaneManager;
@@ -41,7 +42,8 @@ class PlayGameScene : public BaseGameScene,
                       public IPlaySceneDialogs,
                       public ISessionScene,
                       public IPauseMenuScene,
-                      public IRewindScene {
+                      public IRewindScene,
+                      public IInGameAdsScene {
 public:
     static constexpr const char* kTutorialDonePref = "IsCompletedTutorialPlayGameScene";
     static constexpr const char* kShowFpsPref = "key_show_fps";

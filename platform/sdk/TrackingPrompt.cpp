@@ -1,0 +1,28 @@
+#include "platform/sdk/TrackingPrompt.h"
+
+#include <atomic>
+
+#include "engine/core/MainThread.h"
+
+namespace platform::sdk {
+
+namespace {
+std::atomic<int> g_requests{0};
+}
+
+void TrackingPrompt::RequestAuthorization(std::function<void(Status)> done) {
+    ++g_requests;
+    engine::MainThread::Post([done = std::move(done)] {
+        if (done) done(Status::Denied);
+    });
+}
+
+int TrackingPrompt::requests() {
+    return g_requests.load();
+}
+
+void TrackingPrompt::ResetForTesting() {
+    g_requests = 0;
+}
+
+}  // namespace platform::sdk
