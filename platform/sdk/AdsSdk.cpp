@@ -19,6 +19,7 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
 
 namespace platform::sdk {
@@ -62,6 +63,12 @@ struct State {
 State& S() {
     static State s;
     return s;
+}
+
+// With the lock held.
+void Record(State& s, AdsSdk::Call call) {
+    SdkJournal::Note(AdsSdk::kService, call.op);
+    s.calls.push_back(std::move(call));
 }
 
 constexpr int kLoadFrames = 2;
@@ -118,11 +125,12 @@ std::weak_ptr<IAdsShowListener> ShowListener(int index) {
 }
 
 // A report that ends a show takes its screen down.
-void EndScreenOf(int index) {
+void EndScreenOf(int index, const std::string& placement) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     if (index < 0) index = static_cast<int>(s.shows.size()) - 1;
-    if (s.showing && s.showing->index == index) s.showing.reset();
+    if (s.showing && s.showing->index == index && s.showing->placement == placement)
+        s.showing.reset();
 }
 
 void ReportFailure(std::weak_ptr<IAdsShowListener> listener, const std::string& placement,
@@ -340,8 +348,7 @@ std::string Seconds(double s) {
 void AdsSdk::DeclareGame(const std::string& gameId, Audience audience) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.calls.push_back(
-        {"DeclareGame", audience == Audience::ChildDirected ? "child" : "normal", {}});
+    Record(s, {"DeclareGame", audience == Audience::ChildDirected ? "child" : "normal", {}});
     if (!gameId.empty()) s.games[gameId] = audience;
 }
 
@@ -349,7 +356,7 @@ void AdsSdk::SetMetaData(const AdsMetaData& metaData) {
     auto& s = S();
     {
         std::lock_guard lock(s.mutex);
-        s.calls.push_back({"SetMetaData", metaData.category, metaData.values});
+        Record(s, {"SetMetaData", metaData.category, metaData.values});
         if (metaData.category == "user")
             for (const auto& [k, v] : metaData.values)
                 if (k == "nonbehavioral") s.nonbehavioral = v == "true";
@@ -362,7 +369,7 @@ void AdsSdk::SetMetaData(const AdsMetaData& metaData) {
 void AdsSdk::SetDebugMode(bool debug) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.calls.push_back({"SetDebugMode", debug ? "true" : "false", {}});
+    Record(s, {"SetDebugMode", debug ? "true" : "false", {}});
 }
 
 void AdsSdk::Initialize(const std::string& gameId, bool testMode,
@@ -370,7 +377,7 @@ void AdsSdk::Initialize(const std::string& gameId, bool testMode,
     Host();
     auto& s = S();
     std::unique_lock lock(s.mutex);
-    s.calls.push_back({"Initialize", testMode ? "true" : "false", {}});
+    Record(s, {"Initialize", testMode ? "true" : "false", {}});
     if (s.initialized || s.initializing) return;  // one start per run
     auto game = s.games.find(gameId);
     if (gameId.empty() || game == s.games.end()) {
@@ -420,7 +427,7 @@ bool AdsSdk::isInitialized() {
 void AdsSdk::Load(const std::string& placementId, std::weak_ptr<IAdsLoadListener> listener) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
-    s.calls.push_back({"Load", placementId, {}});
+    Record(s, {"Load", placementId, {}});
     std::optional<std::pair<AdsLoadError, std::string>> failure;
     if (!s.initialized)
         failure = {AdsLoadError::INITIALIZE_FAILED, "the network has not started"};
@@ -448,7 +455,7 @@ void AdsSdk::Show(const std::string& placementId, std::weak_ptr<IAdsShowListener
     Host();
     auto& s = S();
     std::unique_lock lock(s.mutex);
-    s.calls.push_back({"Show", placementId, {}});
+    Record(s, {"Show", placementId, {}});
     const int index = static_cast<int>(s.shows.size());
     s.shows.push_back(listener);
     std::optional<std::pair<AdsShowError, std::string>> failure;
@@ -491,7 +498,7 @@ bool AdsSdk::Banner::isLoaded() {
 void AdsSdk::Banner::SetPosition(BannerPosition position) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.calls.push_back({"Banner.SetPosition", std::to_string(static_cast<int>(position)), {}});
+    Record(s, {"Banner.SetPosition", std::to_string(static_cast<int>(position)), {}});
     s.position = position;
 }
 
@@ -499,7 +506,7 @@ void AdsSdk::Banner::Show(const std::string& placementId, BannerOptions options)
     Host();
     auto& s = S();
     std::unique_lock lock(s.mutex);
-    s.calls.push_back({"Banner.Show", placementId, {}});
+    Record(s, {"Banner.Show", placementId, {}});
     if (!s.bannerLoaded || placementId.empty()) return;
     s.bannerOptions = std::move(options);
     const bool wasVisible = s.bannerVisible;
@@ -513,7 +520,7 @@ void AdsSdk::Banner::Show(const std::string& placementId, BannerOptions options)
 void AdsSdk::Banner::Hide(bool destroy) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
-    s.calls.push_back({"Banner.Hide", destroy ? "destroy" : "keep", {}});
+    Record(s, {"Banner.Hide", destroy ? "destroy" : "keep", {}});
     const bool wasVisible = s.bannerVisible;
     s.bannerVisible = false;
     auto hidden = s.bannerOptions.hideCallback;
@@ -530,10 +537,10 @@ void AdsSdk::Banner::Hide(bool destroy) {
 void AdsSdk::AndroidBanner::setParams(bool isCenter, int marginRight) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.calls.push_back(
-        {"setParams",
-         "",
-         {{"centred", isCenter ? "true" : "false"}, {"marginRight", std::to_string(marginRight)}}});
+    Record(s, {"setParams",
+               "",
+               {{"centred", isCenter ? "true" : "false"},
+                {"marginRight", std::to_string(marginRight)}}});
     s.params = std::make_pair(isCenter, marginRight);
 }
 
@@ -708,12 +715,12 @@ void AdsSdk::ReportShowClick(const std::string& placementId, int showIndex) {
 
 void AdsSdk::ReportShowComplete(const std::string& placementId, AdsShowCompletionState state,
                                 int showIndex) {
-    EndScreenOf(showIndex);
+    EndScreenOf(showIndex, placementId);
     ReportComplete(ShowListener(showIndex), placementId, state);
 }
 
 void AdsSdk::ReportShowFailure(const std::string& placementId, AdsShowError error, int showIndex) {
-    EndScreenOf(showIndex);
+    EndScreenOf(showIndex, placementId);
     ReportFailure(ShowListener(showIndex), placementId, error, "reported by the test");
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
 
 namespace platform::sdk {
@@ -27,6 +28,7 @@ void OnlineServices::InitializeAsync(const std::string& environmentName, Done do
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back(environmentName);
+    SdkJournal::Note("online", "Initialize");
     const bool succeed = s.succeed && !environmentName.empty();
     const std::string message = !s.succeed                ? s.message
                                 : environmentName.empty() ? "no environment name"

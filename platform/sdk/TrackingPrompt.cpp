@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/MainThread.h"
+#include "platform/sdk/SdkJournal.h"
 
 namespace platform::sdk {
 
@@ -12,6 +13,7 @@ std::atomic<int> g_requests{0};
 
 void TrackingPrompt::RequestAuthorization(std::function<void(Status)> done) {
     ++g_requests;
+    SdkJournal::Note("tracking", "RequestAuthorization");
     engine::MainThread::Post([done = std::move(done)] {
         if (done) done(Status::Denied);
     });
