@@ -197,7 +197,7 @@ TEST_F(SaveManagerTest, ASlotSavesThroughTheCoreAndAFailedSaveKeepsTheOldOne) {
     StartManager();
     StartSession();
     ASSERT_EQ(manager->corvaneManager.get(), host());
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 5; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 5; }));
 
     auto answer = Save(1);
     ASSERT_TRUE(answer);
@@ -225,7 +225,7 @@ TEST_F(SaveManagerTest, ASlotSavesThroughTheCoreAndAFailedSaveKeepsTheOldOne) {
     ASSERT_TRUE(engine::Files::DeleteDirectory(blocker));
 
     // Into slot 0: the list changes, slot 1 keeps its save.
-    StepFor(0.2);
+    player.Linger(0.2);
     answer = Save(0);
     ASSERT_TRUE(answer && answer->ok());
     EXPECT_EQ(manager->SlotFilePaths(), (Paths{Data("save/Brennik/0/0.sav"), path, ""}));
@@ -236,7 +236,7 @@ TEST_F(SaveManagerTest, ASlotSavesThroughTheCoreAndAFailedSaveKeepsTheOldOne) {
 TEST_F(SaveManagerTest, TheScreenshotIsTheHostsLastFrame) {
     StartManager();
     StartSession();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 30; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 30; }));
     const std::string save = Data("save/Brennik/0/0.sav");
     ASSERT_TRUE(manager->SaveScreenshot(save));
     const std::vector<uint8_t> frame = host()->GetRawImgData();
