@@ -463,9 +463,8 @@ TEST_F(InGameRewardsTest, TheBannerOverThePauseMenu) {
     ASSERT_TRUE(banner->isSetUpped) << "the play scene sets it up";
     ASSERT_TRUE(ClickPause());
     Frames(20);
-    banner->Show();  // as the pause menu shows it
-    Frames(3);
-    EXPECT_TRUE(sdk::AdsSdk::bannerVisible()) << "kept while the pause menu is the one dialog";
+    EXPECT_TRUE(sdk::AdsSdk::bannerVisible())
+        << "the pause menu shows it, kept while the menu is the one dialog";
     const auto rect = sdk::AdsSdk::bannerRect();
     ASSERT_TRUE(rect);
     EXPECT_NEAR(rect->x + rect->width / 2, 640, 1) << "centred";
