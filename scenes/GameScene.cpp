@@ -31,6 +31,7 @@
 #include "scenes/SessionManagers.h"
 #include "scenes/TemplateKit.h"
 #include "scenes/TutorialOverlay.h"
+#include "services/InGameAdsFeature.h"
 
 namespace scenes {
 
@@ -232,6 +233,8 @@ void BuildPlayScreen(CorvaneManager* host) {
     scene->pauseMenuTemplate = PauseMenuTemplate();
     scene->waitingDialogTemplate = PlaySceneTemplates::WaitingDialog();
     scene->_corvaneManager = host;
+    // The in-game rewards: present, never started in this title.
+    canvas->AddComponent<InGameAdsFeature>();
     if (auto* managers = engine::FindObjectOfType<engine::UIInputModule>(true))
         scene->_uiControls = managers;
 

@@ -18,6 +18,7 @@
 #include "multiplayer/IMultiplayerPlayScene.h"
 #include "multiplayer/IOnlineSessionEvents.h"
 #include "multiplayer/MenuEvent.h"
+#include "services/InGameAdsFeature.h"
 
 class ControlLayoutManager;
 class CorvaneManager;
@@ -43,7 +44,8 @@ class PlayGameScene : public BaseGameScene,
                       public ISessionScene,
                       public IPauseMenuScene,
                       public IRewindScene,
-                      public IMultiplayerPlayScene {
+                      public IMultiplayerPlayScene,
+                      public IInGameAdsScene {
 public:
     using StringAction = IPlaySceneDialogs::StringAction;
 

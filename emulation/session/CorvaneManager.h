@@ -15,6 +15,7 @@
 #include "engine/core/Routine.h"
 #include "input/InputSeams.h"
 #include "saves/SaveSeams.h"
+#include "services/InGameAdsFeature.h"
 #include "toolkit/SaveManager.h"
 
 class GameManager;
@@ -46,7 +47,8 @@ enum class ConsoleState : int32_t {
 class CorvaneManager : public engine::Component,
                        public ISessionHost,
                        public IStateWriter,
-                       public ISaveManagerHost {
+                       public ISaveManagerHost,
+                       public IGameRamHost {
 public:
     // Body of the emulation thread.
     class CorvaneUpdater {
@@ -112,10 +114,11 @@ public:
     void OnEnterForeGround();
     // The last frame copied, rows bottom to top: the screen texture's order.
     const std::vector<uint8_t>& GetRawImgData() override;
-    int GetValueAtAddress(uint32_t address, bool isShort, bool isDecimal);
-    void SetValueAtAddress(uint32_t address, uint32_t value, bool isShort);
-    int GetByteAtAddress(uint32_t address);
-    void SetByteAtAddress(uint32_t address, uint32_t value);
+    // RAM of the running game; the core takes these calls while a step runs.
+    int GetValueAtAddress(uint32_t address, bool isShort, bool isDecimal) override;
+    void SetValueAtAddress(uint32_t address, uint32_t value, bool isShort) override;
+    int GetByteAtAddress(uint32_t address) override;
+    void SetByteAtAddress(uint32_t address, uint32_t value) override;
     // The title's high score while a game runs (Playing or Pausing), else 0.
     int GetLocalMarquelHighScore();
     void SetInputControllerStatus(bool status);

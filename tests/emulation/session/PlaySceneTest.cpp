@@ -5,6 +5,8 @@
 #include "multiplayer/DialogWaitingMult.h"
 #include "multiplayer/IOnlineSessionEvents.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "platform/sdk/AdsSdk.h"
+#include "platform/sdk/SdkThread.h"
 #include "services/AdsManager.h"
 #include "tests/emulation/session/GameFixture.h"
 
@@ -178,27 +180,43 @@ TEST_F(PlaySceneTest, PauseDuringTheTutorialEndsItWithoutAMenuAndBackgroundDoesN
 }
 
 TEST_F(PlaySceneTest, TheBannerStaysOnlyWhileThePauseMenuIsTheOneDialog) {
-    AdsManager* ads = nullptr;
+    namespace sdk = platform::sdk;
+    // The ad network has started; it fills a banner on its own.
+    sdk::AdsSdk::ResetForTesting();
+    sdk::AdsSdk::DeclareGame("4730814", sdk::AdsSdk::Audience::Normal);
+    sdk::AdsSdk::Initialize("4730814", false, {});
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            sdk::SdkThread::WaitIdle();
+            Step();
+        }
+    };
     StartGame();
-    ads = AdsManager::instance();
+    frames(8);
+    auto* ads = AdsManager::instance();
     ASSERT_NE(ads, nullptr);
     KestrelAdsBannerController* banner = ads->bannerController.get();
-    banner->sdk.bannerLoaded = true;
-    PlayGameScene* s = StartGame();  // the next session sets the banner up again
-    banner->sdk.bannerLoaded = true;
-    Step(2);
     ASSERT_TRUE(banner->isSetUpped);
-    const int hides = banner->sdk.hideCount;
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 1) << "no dialog: hidden again";
+    PlayGameScene* s = StartGame();  // the next session sets the banner up again
+    frames(8);
+    ASSERT_TRUE(banner->isSetUpped);
+    // As the network shows the banner with the wrapper's options.
+    auto show = [&] {
+        sdk::AdsSdk::Banner::Show("banner", banner->options);
+        frames(2);
+    };
+    show();
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible()) << "no dialog: hidden again";
     ASSERT_TRUE(ClickPause());
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 1) << "the pause menu alone: shown";
+    show();
+    EXPECT_TRUE(sdk::AdsSdk::bannerVisible()) << "the pause menu alone: shown";
     gm()->CreateConfirmationDialog("", "t", "c", nullptr, 0);
-    EXPECT_EQ(banner->sdk.hideCount, hides + 2) << "the menu hides it as it goes behind";
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 3);
+    frames(1);
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible()) << "the menu hides it as it goes behind";
+    show();
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible());
     (void)s;
+    sdk::AdsSdk::ResetForTesting();
 }
 
 TEST_F(PlaySceneTest, WaitingDataTextsAreJsonWithTheirMembersInOrder) {
