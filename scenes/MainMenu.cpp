@@ -19,6 +19,7 @@
 #include "multiplayer/MultiplayerManager.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SupportTemplate.h"
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
@@ -81,7 +82,7 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
-        if (!WebviewManager::instance()) root->AddComponent<WebviewManager>();
+        AddSupportAndWebView(*root);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {

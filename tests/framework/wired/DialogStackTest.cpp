@@ -254,7 +254,10 @@ TEST_F(DialogStackTest, BackKeyClosesTheWebViewFirstAndSkipsANonClosableTop) {
     GameManager::mLoadingDialog = loading;
 
     web->Show("https://help.varnhold.example/");
+    Step();  // a page opens on the next frame
+    ASSERT_TRUE(web->isShow());
     PressBack();
+    Step();  // and closes on the next frame after the request
     EXPECT_FALSE(web->isShow());
     EXPECT_EQ(screen()->OpenDialogs().size(), 2u);
 
