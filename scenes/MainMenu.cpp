@@ -6,6 +6,7 @@
 #include "backend/ServicesManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "framework/CorvaneLocalizationMng.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
 #include "framework/GameManager.h"
@@ -82,6 +83,8 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
+        // The second string table (the support prompt's texts, the consent texts).
+        if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
         AddSupportAndWebView(*root);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();

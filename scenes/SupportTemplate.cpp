@@ -9,6 +9,7 @@
 #include "framework/MyLocalization.h"
 #include "input/GameInputController.h"
 #include "platform/sdk/SupportSdk.h"
+#include "services/DialogCustomerSupport.h"
 #include "scenes/TemplateKit.h"
 #include "services/WebviewManager.h"
 #include "services/ZendeskManager.h"
@@ -344,6 +345,24 @@ void BuildPrompt(GameObject& root) {
 
 }  // namespace
 
+namespace {
+
+// The "Create Request" button: the app's blue, lighter while pressed.
+std::shared_ptr<engine::Texture2D> ButtonTexture(bool pressed) {
+    auto tex = engine::Texture2D::Create(4, 32, engine::TextureFormat::RGBA32);
+    if (!tex) return nullptr;
+    for (int y = 0; y < 32; ++y) {
+        const float t = y / 31.0f;
+        const Color c = pressed ? Color{0.35f + 0.1f * t, 0.55f + 0.1f * t, 0.95f, 1}
+                                : Color{0.2f + 0.07f * t, 0.38f + 0.09f * t, 0.78f + 0.08f * t, 1};
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, c);
+    }
+    tex->Apply();
+    return tex;
+}
+
+}  // namespace
+
 std::shared_ptr<engine::Texture2D> TopBarTexture(bool pressed) {
     auto tex = engine::Texture2D::Create(4, 64, engine::TextureFormat::RGBA32);
     if (!tex) return nullptr;
@@ -359,6 +378,33 @@ std::shared_ptr<engine::Texture2D> TopBarTexture(bool pressed) {
     }
     tex->Apply();
     return tex;
+}
+
+engine::Prefab CustomerSupportDialog() {
+    return {"DialogCustomerSupport", [](GameObject& root) {
+                kit::Panel(root, {640, 360});
+                auto* dialog = root.AddComponent<DialogCustomerSupport>();
+                dialog->_textureCreateRequest = ButtonTexture(false);
+                dialog->_textureFocusedCreateRequest = ButtonTexture(true);
+                SupportLabel(*kit::Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-60, 60}), 34,
+                             TextAnchor::MiddleCenter, "usdk_support_title")
+                    ->fontStyle = engine::FontStyle::Bold;
+                kit::BuiltButton help =
+                    kit::MakeButton(root, "ButtonHelpCenter", {0.5f, 0.5f}, {0, 10}, {460, 84});
+                help.label->text = "usdk_help_center_button";
+                help.label->gameObject()->AddComponent<MyLocalization>()->localizeType =
+                    LocalizeDic::zendesk;
+                kit::OnClick(help.button, dialog,
+                             [](DialogCustomerSupport& d) { d.OnHelpCenterClicked(); });
+                kit::BuiltButton tickets =
+                    kit::MakeButton(root, "ButtonMyTickets", {0.5f, 0.5f}, {0, -100}, {460, 84});
+                tickets.image->color = {0.25f, 0.28f, 0.38f, 1};
+                tickets.label->text = "usdk_my_tickets_button";
+                tickets.label->gameObject()->AddComponent<MyLocalization>()->localizeType =
+                    LocalizeDic::zendesk;
+                kit::OnClick(tickets.button, dialog,
+                             [](DialogCustomerSupport& d) { d.OnMyTicketsClicked(); });
+            }};
 }
 
 engine::Prefab SupportTemplate() {

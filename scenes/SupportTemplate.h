@@ -22,6 +22,11 @@ engine::Prefab SupportTemplate();
 // down to them.
 void AddSupportAndWebView(engine::GameObject& root);
 
+// The customer-support dialog (no screen opens it in this title): a help-centre button, a
+// my-requests button, and the textures of the "Create Request" button it draws over the help
+// centre.
+engine::Prefab CustomerSupportDialog();
+
 // The web view bar's background textures (normal, pressed).
 std::shared_ptr<engine::Texture2D> TopBarTexture(bool pressed);
 

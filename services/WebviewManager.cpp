@@ -103,6 +103,9 @@ int WebviewManager::LanguageIndex() {
     using engine::SystemLanguage;
     if (mLastLanguageIndex < 0) {
         switch (engine::Application::systemLanguage()) {
+            case SystemLanguage::Dutch:
+                mLastLanguageIndex = 7;
+                break;
             case SystemLanguage::French:
                 mLastLanguageIndex = 4;
                 break;
@@ -222,7 +225,7 @@ void WebviewManager::LoadLink(std::function<void()> onDone, std::function<void()
     }
     engine::Ref<WebviewManager> self(this);
     http_->Send(
-        engine::net::HttpRequest::Get(link).Timeout(kFeedTimeoutSeconds),
+        engine::net::HttpRequest::Get(link).Timeout(feedTimeoutSeconds),
         [self, onDone, fail](const engine::net::HttpResponse& r) {
             if (!self) return;
             if (r.failed()) {

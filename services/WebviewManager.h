@@ -45,12 +45,13 @@ public:
     static constexpr const char* kPublicSite = "https://www.varnhold.example";
     static constexpr const char* kHelpDeskSite = "https://help.varnhold.example";
     static constexpr const char* kEventSystemObject = "EventSystem";
-    static constexpr double kFeedTimeoutSeconds = 15;
 
     // ---- set in the scene
     std::shared_ptr<engine::Texture2D> _topBarNormalTexture;
     std::shared_ptr<engine::Texture2D> _topBarFocusedTexture;
     engine::Color _topBarFontColor = engine::Color::white();
+    // The "Legals" feed's time-out.
+    double feedTimeoutSeconds = 15;
     // Whether the player uses a controller (the input layer's HANDHELD mode); touch without it.
     std::function<bool()> isControllerMode;
 
