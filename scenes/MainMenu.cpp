@@ -4,8 +4,10 @@
 #include "backend/CorvaneSDK.h"
 #include "backend/CorvaneSettings.h"
 #include "backend/ServicesManager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "framework/AudioController.h"
 #include "framework/CorvaneLocalizationMng.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
@@ -104,6 +106,7 @@ void BuildMainMenuScene(engine::Scene&) {
     region->mainMenu = menu;
     region->dialogStartGameTemplate = SaveLoadTemplates::StartDialog();
     menu->_regionStart = region;
+    root.AddComponent<SceneMusic>()->clip = engine::AudioClip::Load("Sounds/music_menu");
 
     kit::LocalizedLabel(*kit::Child(root, "Title", {0, 1}, {1, 1}, {0, -120}, {0, 120}), 64,
                         engine::TextAnchor::MiddleCenter, "_MAIN_MENU_TITLE");

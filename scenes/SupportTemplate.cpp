@@ -9,8 +9,8 @@
 #include "framework/MyLocalization.h"
 #include "input/GameInputController.h"
 #include "platform/sdk/SupportSdk.h"
-#include "services/DialogCustomerSupport.h"
 #include "scenes/TemplateKit.h"
+#include "services/DialogCustomerSupport.h"
 #include "services/WebviewManager.h"
 #include "services/ZendeskManager.h"
 

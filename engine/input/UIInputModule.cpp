@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputAction.h"
+#include "engine/input/InputControl.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/UIActions.h"
 #include "engine/ui/EventSystem.h"

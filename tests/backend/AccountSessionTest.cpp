@@ -63,7 +63,7 @@ TEST_F(AccountSessionTest, NewsFlagFollowsTheFeedBody) {
     // Unreachable: the check waits and asks once the device is back.
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     account()->LoadNewsUpdate();
-    Run(2.5);
+    player.Play(2.5);
     EXPECT_TRUE(feed.requestCount() == 0);
     engine::Application::SetInternetReachability(
         engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -119,7 +119,7 @@ TEST_F(AccountSessionTest, ForcedUpdateAnswerIsStoredOncePerRun) {
 TEST_F(AccountSessionTest, AnEmptyAuthCodeStartsNothing) {
     account()->LoginGooglePlay("");
     Linger(0.1);
-    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_TRUE(player.Dialogs().empty());
     EXPECT_EQ(backend->RequestCount(), 0u);
 }
 
@@ -133,15 +133,15 @@ TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
     platform().SetAuthenticated(true);
     gameServices()->isSigningServer = true;
     gameServices()->SignInMarquelServer("");
-    auto* loading = Top<DialogLoading>();
+    auto* loading = player.Top<DialogLoading>();
     ASSERT_TRUE(loading);
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
     EXPECT_FALSE(loading->txtButtonDone->gameObject()->parent()->activeSelf());  // no cancel
     EXPECT_TRUE(GameManager::mLoadingDialog.get() == loading);
 
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
     EXPECT_FALSE(GameManager::mLoadingDialog);
     EXPECT_TRUE(account()->IsAuthenticated());
     EXPECT_TRUE(account()->mIsCloudSave);  // forced on by the login
@@ -161,7 +161,7 @@ TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
     EXPECT_TRUE(userId);
 
     EXPECT_FALSE(account()->IsReadyToPromptForCloudSaveTransfer);
-    ASSERT_TRUE(Click(Top<DialogConfirmation>(), "ButtonOK"));
+    ASSERT_TRUE(player.Press(player.Top<DialogConfirmation>(), "ButtonOK"));
     EXPECT_TRUE(account()->IsReadyToPromptForCloudSaveTransfer);
 }
 
@@ -172,11 +172,11 @@ TEST_F(AccountSessionTest, ASecondLoginRetitlesTheRememberedLoadingDialog) {
     account()->LoginGooglePlay(authCode_);
     EXPECT_EQ(first->txtTitle->text, L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
     int loadings = 0;
-    for (auto* d : Dialogs())
+    for (auto* d : player.Dialogs())
         if (dynamic_cast<DialogLoading*>(d)) ++loadings;
     EXPECT_EQ(loadings, 1);
     // The success closes it.
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     EXPECT_FALSE(GameManager::mLoadingDialog);
 }
 
@@ -189,9 +189,9 @@ TEST_F(AccountSessionTest, ALoginFailureRestoresTheCloudSettingAndShowsTheError)
     backend->Script(be::kLoginGoogle, Scripted::HttpError(500));
     account()->LoginGooglePlay("code-that-stays-secret");
     EXPECT_TRUE(account()->mIsCloudSave);  // on while the login runs
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
     EXPECT_FALSE(account()->mIsCloudSave);
     EXPECT_FALSE(account()->IsAuthenticated());
     EXPECT_FALSE(gameServices()->isSigningServer);

@@ -81,7 +81,7 @@ TEST_F(RewindWidgetTest, TheRingIsASectorOfTheRemainingShareLessOneDegree) {
 
 TEST_F(RewindWidgetTest, AnAcceptedRewindPlaysTheHistoryBackAndRestartsTheCooldown) {
     StartGame();
-    StepFor(1.5);
+    player.Linger(1.5);
     DialogRewind* w = rewind();
     MakeReady(w);
     const uint32_t before = CoreFrame();
@@ -148,7 +148,7 @@ TEST_F(RewindWidgetTest, ADeclinedRewindResumesAtOnceAndStaysReady) {
     Step(40);  // the question is gone 0.5 s after it closed
     w->OnRewindButtonClicked();
     ASSERT_NE(Question(), nullptr) << "ready again";
-    PressBack();
+    player.Back();
     EXPECT_EQ(host()->State(), ConsoleState::Playing) << "the back key declines too";
 }
 

@@ -10,7 +10,6 @@
 #include "engine/io/Files.h"
 #include "engine/net/HttpTransport.h"
 #include "servers/backend/RecordingServer.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace engine;

@@ -16,7 +16,6 @@
 #include "engine/io/Files.h"
 #include "servers/backend/RecordingServer.h"
 #include "servers/backend/TestCertificate.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
 

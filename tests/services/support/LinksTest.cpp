@@ -79,12 +79,12 @@ TEST_F(LinksTest, GetUrlCellsDefaultsAndTheirLogLines) {
     engine::Application::SetSystemLanguage(SystemLanguage::French);  // column 4
     // A quoted comma, the "\n" token, a repeated row (the last wins), an empty line, a short row
     // and an empty cell; CR LF line ends.
-    engine::Resources::Override(
-        "Configs/URL",
-        "Name,en-GB,en-US,en-AU,es,fr,de,it,nl,en-CA,ja,pt-BR,ru\r\n" + Row("Old", "https://a/") +
-            "Old,x,x,x,x,\"https://q/a,b\",x,x,x,x,x,x,x\r\n" +
-            "Break,x,x,x,x,first\\nsecond,x,x,x,x,x,x,x\r\n" + "\r\n" + "Short,x,x\r\n" +
-            "Empty,x,x,x,x,,x,x,x,x,x,x,x\r\n");
+    engine::Resources::Override("Configs/URL",
+                                "Name,en-GB,en-US,en-AU,es,fr,de,it,nl,en-CA,ja,pt-BR,ru\r\n" +
+                                    Row("Old", "https://a/") +
+                                    "Old,x,x,x,x,\"https://q/a,b\",x,x,x,x,x,x,x\r\n" +
+                                    "Break,x,x,x,x,first\\nsecond,x,x,x,x,x,x,x\r\n" + "\r\n" +
+                                    "Short,x,x\r\n" + "Empty,x,x,x,x,,x,x,x,x,x,x,x\r\n");
     Fresh();
     struct Case {
         const char* key;
@@ -103,9 +103,9 @@ TEST_F(LinksTest, GetUrlCellsDefaultsAndTheirLogLines) {
         SCOPED_TRACE(c.key);
         vh::test::LogCapture log;
         EXPECT_EQ(web->GetURL(c.key, "default"), c.expected);
-        if (*c.logLine)
+        if (*c.logLine) {
             EXPECT_TRUE(log.Contains(c.logLine));
-        else
+        } else
             EXPECT_TRUE(log.lines().empty());
     }
     ASSERT_NE(web->DictURL(), nullptr);
@@ -219,7 +219,9 @@ TEST_F(LegalsFeedTest, FailuresRunOnErrorOnceAndKeepTheLinks) {
         EXPECT_EQ(o.done, 0);
         EXPECT_EQ(web->LinkPrivacyPolicy(), defaults.first);
         EXPECT_EQ(web->LinkTermsOfService(), defaults.second);
-        if (*c.logLine) EXPECT_TRUE(log.Contains(c.logLine));
+        if (*c.logLine) {
+            EXPECT_TRUE(log.Contains(c.logLine));
+        }
     }
 }
 

@@ -79,10 +79,14 @@ TEST_F(SupportTest, TheNamePromptTakesThreeToOneHundredCharacters) {
         std::string name;
         bool accepted;
     };
-    const Case cases[] = {{"ab", false},           {"abc", true},
-                          {repeat(e, 3), true},    {repeat("x", 100), true},
-                          {repeat("x", 101), false}, {repeat(e, 100), true},
-                          {repeat(e, 101), false}, {repeat(e, 2), false}};
+    const Case cases[] = {{"ab", false},
+                          {"abc", true},
+                          {repeat(e, 3), true},
+                          {repeat("x", 100), true},
+                          {repeat("x", 101), false},
+                          {repeat(e, 100), true},
+                          {repeat(e, 101), false},
+                          {repeat(e, 2), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " bytes");
         engine::Prefs::DeleteKey(ZendeskConstant::zendesk_username);
@@ -155,10 +159,18 @@ TEST_F(SupportTest, EachWindowOpensItsScreenAndOnlyTheNamedOnesMarkSupportOpened
         if (HasFatalFailure()) return;
         engine::GameObject* expected = nullptr;
         switch (c.window) {
-            case HelpCenterWindow::none: expected = ui()->startButtonsPanel.get(); break;
-            case HelpCenterWindow::FAQ: expected = ui()->helpCenterPanel.get(); break;
-            case HelpCenterWindow::Ticket: expected = ui()->ticketListPanel.get(); break;
-            case HelpCenterWindow::Request: expected = ui()->requestFormPanel.get(); break;
+            case HelpCenterWindow::none:
+                expected = ui()->startButtonsPanel.get();
+                break;
+            case HelpCenterWindow::FAQ:
+                expected = ui()->helpCenterPanel.get();
+                break;
+            case HelpCenterWindow::Ticket:
+                expected = ui()->ticketListPanel.get();
+                break;
+            case HelpCenterWindow::Request:
+                expected = ui()->requestFormPanel.get();
+                break;
         }
         EXPECT_EQ(ui()->currentPanel(), expected);
         EXPECT_EQ(ui()->headerTitle->text, c.title);
@@ -195,9 +207,9 @@ TEST_F(SupportTest, HiddenFieldsPerAgeClassWithAndWithoutTheAdvertisingId) {
         const auto& fields = ui()->requestFormCustomFields();
         std::vector<int64_t> order;
         for (const auto& f : fields) order.push_back(f.first);
-        std::vector<std::string> keys = {"supportFieldPlayerId",   "supportFieldGdpr",
+        std::vector<std::string> keys = {"supportFieldPlayerId",    "supportFieldGdpr",
                                          "supportFieldDeviceModel", "supportFieldOperatingSystem",
-                                         "supportFieldGameName",   "supportFieldGameVersion",
+                                         "supportFieldGameName",    "supportFieldGameVersion",
                                          "supportFieldTypeAge"};
         if (c.age != 0) keys.insert(keys.begin(), "supportFieldAdvertisingId");
         std::vector<int64_t> expected;
@@ -206,14 +218,16 @@ TEST_F(SupportTest, HiddenFieldsPerAgeClassWithAndWithoutTheAdvertisingId) {
         EXPECT_EQ(Field(fields, "supportFieldPlayerId"), "player-42");
         EXPECT_EQ(Field(fields, "supportFieldGdpr"), "gdpr_android");
         EXPECT_EQ(Field(fields, "supportFieldDeviceModel"), "Pixel 7");
-        EXPECT_EQ(Field(fields, "supportFieldOperatingSystem"), engine::SystemInfo::operatingSystem());
+        EXPECT_EQ(Field(fields, "supportFieldOperatingSystem"),
+                  engine::SystemInfo::operatingSystem());
         EXPECT_EQ(Field(fields, "supportFieldGameName"), "dravik_collection ");
         EXPECT_EQ(Field(fields, "supportFieldGameVersion"), "1210");
         EXPECT_EQ(Field(fields, "supportFieldTypeAge"),
                   c.age == 0 ? "data_request_underage_old" : "data_request_overage_old");
-        if (c.age != 0)
+        if (c.age != 0) {
             EXPECT_EQ(Field(fields, "supportFieldAdvertisingId"),
                       c.idFails ? "" : platform::sdk::DeviceIds::AdvertisingId());
+        }
         EXPECT_EQ(log.Contains("the advertising id cannot be read: no services"), c.idFails);
     }
 }
@@ -248,23 +262,25 @@ TEST_F(SupportTest, PrivacyTableWhatTheDeskGetsPerAgeClassAndTrackingChoice) {
         ASSERT_TRUE(got);
         EXPECT_EQ(Field(got->customFields, "supportFieldAdvertisingId") != "<none>",
                   r.advertisingId);
-        if (r.advertisingId)
+        if (r.advertisingId) {
             EXPECT_EQ(Field(got->customFields, "supportFieldAdvertisingId"),
                       platform::sdk::DeviceIds::AdvertisingId());
+        }
         EXPECT_EQ(Field(got->customFields, "supportFieldTypeAge"), r.typeAge);
         EXPECT_EQ(got->customFields.size(), r.advertisingId ? 8u : 7u);
         // No request other than the player's own carries the fields.
         for (const auto& q : desk.http().requests())
-            if (q.route != "create")
+            if (q.route != "create") {
                 EXPECT_EQ(q.body.find(platform::sdk::DeviceIds::AdvertisingId()), std::string::npos)
                     << q.route;
+            }
     }
 }
 
 TEST_F(SupportTest, TheRequestBodyAndTheDeskKeepRequestsAndReplies) {
     engine::Prefs::SetString(ZendeskConstant::zendesk_username, "Robin");
-    const auto body = support->CreateRequestWrapperObject("ignored", "ignored@example.com",
-                                                          "Hello", {{5, "v"}}, {"mobile"});
+    const auto body = support->CreateRequestWrapperObject("ignored", "ignored@example.com", "Hello",
+                                                          {{5, "v"}}, {"mobile"});
     EXPECT_EQ(body.requesterName, "Robin");
     EXPECT_EQ(body.commentBody, "Hello");
     EXPECT_EQ(body.subject, "Dravik Collection support");
@@ -322,7 +338,7 @@ TEST_F(SupportTest, TheHelpCentreShowsOnlyTheFamilysSectionsAndAlwaysEndsLoading
     EXPECT_EQ(lists[0]->categoryTitle->text, "Dravik Collection");
     EXPECT_TRUE(lists[0]->categoryTitle->gameObject()->activeSelf());
     EXPECT_FALSE(lists[1]->categoryTitle->gameObject()->activeSelf());  // only the first
-    EXPECT_EQ(lists[0]->sectionTitle->text, "Saves & cloud");               // HTML cleaned
+    EXPECT_EQ(lists[0]->sectionTitle->text, "Saves & cloud");           // HTML cleaned
     ASSERT_TRUE(StepUntil([&] { return lists[0]->loaded() && lists[1]->loaded(); }));
     EXPECT_EQ(lists[0]->articles().size(), 1u);
     // An article opens from its row; back returns to the list.
@@ -384,13 +400,15 @@ TEST_F(SupportTest, ReplyPollComesAfter15SecondsRetriesEvery5AndRepeatsEvery45) 
     EXPECT_NEAR(support->m_cs_current_time_count_to_request, 45, 0.5);
     EXPECT_EQ(updates(), 2u);
     Run(support->m_cs_current_time_count_to_request + 0.05);
-    ASSERT_TRUE(StepUntil([&] { return updates() == 3 && support->m_cs_current_time_count_to_request > 0; }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return updates() == 3 && support->m_cs_current_time_count_to_request > 0; }));
     EXPECT_EQ(desk.markReadCount(), 1u);  // read: no second toast
 
     // A desk error or a time-out answers with no result: the next poll 45 s later.
     desk.http().Script("updates", FeedReply::Status(503), 1);
     Run(support->m_cs_current_time_count_to_request + 0.05);
-    ASSERT_TRUE(StepUntil([&] { return updates() == 4 && support->m_cs_current_time_count_to_request > 0; }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return updates() == 4 && support->m_cs_current_time_count_to_request > 0; }));
     EXPECT_NEAR(support->m_cs_current_time_count_to_request, 45, 0.5);
 }
 
@@ -408,12 +426,14 @@ TEST_F(SupportTest, TheSdkNotYetInitialisedMovesThePollBy5Seconds) {
 TEST_F(SupportTest, RefusedOrMalformedCredentialsLeaveSupportOffAndTheScreensSaySo) {
     desk.SetCredentials(std::string(48, 'a'), settings_["supportClientId"]);
     vh::test::LogCapture log;
-    OpenWithName(HelpCenterWindow::none);
+    engine::Prefs::SetString(ZendeskConstant::zendesk_username, "Robin");
+    support->OpenHelpCenter(HelpCenterWindow::none);
     ASSERT_TRUE(StepUntil([&] { return main()->status() == sdk::SupportMain::Status::Refused; }));
     Step(3);
     EXPECT_TRUE(log.Contains("the help desk refused the application's credentials"));
     EXPECT_EQ(ui()->currentPanel(), ui()->messagePanel.get());
-    EXPECT_EQ(ui()->messageText->text, "Support is not available right now. Please try again later.");
+    EXPECT_EQ(ui()->messageText->text,
+              "Support is not available right now. Please try again later.");
     for (const auto& line : log.lines()) {
         EXPECT_EQ(line.find(settings_["supportAppId"]), std::string::npos);
         EXPECT_EQ(line.find(settings_["supportClientId"]), std::string::npos);
@@ -462,7 +482,8 @@ TEST(SupportEmailTest, TheDotAtomPattern) {
                           {"a@[127.0.0.1]", false},
                           {"a b@c.de", false},
                           {"", false}};
-    for (const Case& c : cases) EXPECT_EQ(ZendeskManager::ValidateEmail(c.address), c.valid) << c.address;
+    for (const Case& c : cases)
+        EXPECT_EQ(ZendeskManager::ValidateEmail(c.address), c.valid) << c.address;
     EXPECT_FALSE(ZendeskManager::ValidateEmail(std::string(300, 'a') + "@c.de"));
 }
 
@@ -473,7 +494,8 @@ TEST_F(SupportTest, TheLocalDeskKeepsRequestsAsJsonLinesInTheDataDirectory) {
     ASSERT_FALSE(HasFatalFailure());
     ui()->requestMessage->SetText("Offline question");
     ClickUi(ui()->requestSend.get());
-    ASSERT_TRUE(StepUntil([&] { return ui()->requestStatus->text.find("Thank you") != std::string::npos; }));
+    ASSERT_TRUE(StepUntil(
+        [&] { return ui()->requestStatus->text.find("Thank you") != std::string::npos; }));
     auto lines = engine::Files::ReadText(engine::Files::Data(sdk::SupportDesk::kLocalRequests));
     ASSERT_TRUE(lines);
     EXPECT_NE(lines->find("Offline question"), std::string::npos);

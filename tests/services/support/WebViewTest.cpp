@@ -120,7 +120,8 @@ TEST_F(WebViewTest, PackagedPagesAreCopiedIntoTheDataDirectoryAndDrawnFromThere)
     ASSERT_TRUE(Shown("Pages/About.html"));
     const auto copy = engine::Files::Data("Pages/About.html");
     EXPECT_EQ(view()->url(), "file://" + copy.string());
-    auto packaged = engine::Files::ReadText(WebviewManager::StreamingAssetsPath() + "/Pages/About.html");
+    auto packaged =
+        engine::Files::ReadText(WebviewManager::StreamingAssetsPath() + "/Pages/About.html");
     ASSERT_TRUE(packaged);
     EXPECT_EQ(engine::Files::ReadText(copy), packaged);
     Step(WebViewObject::kLoadFrames);
@@ -151,11 +152,16 @@ TEST_F(WebViewTest, OtherLinksLoadNothingAndTheBarStillCloses) {
     ASSERT_TRUE(engine::Files::WriteAtomic(assets / "Pages/a.html", "<p>a</p>"));
     ASSERT_TRUE(engine::Files::WriteAtomic(assets / "outside.html", "<p>out</p>"));
     WebviewManager::SetStreamingAssetsPath((assets / "Pages").string());
-    const char* links[] = {"http://plain.example/page",    "HTTP://plain.example/",
-                           "httpx://odd.example/",         "javascript:alert(1)",
-                           "file:///etc/passwd",           "/etc/passwd",
-                           "../outside.html",              "a/../../outside.html",
-                           "missing.html",                 ""};
+    const char* links[] = {"http://plain.example/page",
+                           "HTTP://plain.example/",
+                           "httpx://odd.example/",
+                           "javascript:alert(1)",
+                           "file:///etc/passwd",
+                           "/etc/passwd",
+                           "../outside.html",
+                           "a/../../outside.html",
+                           "missing.html",
+                           ""};
     const auto opened = engine::Application::openedUrls().size();
     for (const char* link : links) {
         SCOPED_TRACE(link);
@@ -220,7 +226,8 @@ TEST_F(WebViewTest, ShowWhileShownLoadsInTheSameViewAndReplacesTheCloseAction) {
     web->Show("https://b.example/", [&] { ++closeB; });
     Step(WebViewObject::kLoadFrames + 1);
     EXPECT_EQ(view(), same);
-    EXPECT_EQ(view()->history(), (std::vector<std::string>{"https://a.example/", "https://b.example/"}));
+    EXPECT_EQ(view()->history(),
+              (std::vector<std::string>{"https://a.example/", "https://b.example/"}));
     EXPECT_TRUE(view()->CanGoBack());
     Close();
     EXPECT_EQ(closeA, 0);
@@ -265,7 +272,9 @@ TEST_F(WebViewTest, BarLayoutButtonStatesAndTouchesAt1920x1080) {
     EXPECT_FLOAT_EQ(alphaOf("<"), 0.5f);
     EXPECT_FLOAT_EQ(alphaOf(">"), 0.5f);
     EXPECT_FLOAT_EQ(alphaOf("X"), 1.0f);
-    auto centre = [](const engine::Rect& r) { return std::pair{r.x + r.width / 2, r.y + r.height / 2}; };
+    auto centre = [](const engine::Rect& r) {
+        return std::pair{r.x + r.width / 2, r.y + r.height / 2};
+    };
     auto [bx, by] = centre(web->mRectBack);
     ClickGui(bx, by);  // off: nothing happens
     Step();
