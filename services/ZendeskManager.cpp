@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/CorvaneLocalizationMng.h"
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
@@ -130,6 +131,11 @@ bool ZendeskUserInput::Init(ZendeskManager* manager) {
         inputName->autocorrection = true;
     }
     if (mainObj) mainObj->SetActive(true);
+    // Typing goes straight into the name.
+    if (auto* events = engine::EventSystem::current(); events && inputName) {
+        events->SetSelectedGameObject(inputName->gameObject());
+        inputName->ActivateInputField();
+    }
     return false;
 }
 

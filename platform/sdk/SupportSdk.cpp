@@ -13,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
 #include "platform/sdk/WebViewObject.h"
 
 namespace platform::sdk {
@@ -345,6 +347,14 @@ void SupportUI::ShowOnly(engine::GameObject* panel) {
     for (auto& p : panels())
         if (p) p->SetActive(p.get() == panel);
     if (backButton) backButton->gameObject()->SetActive(backStack_.size() > 1);
+    // Keys and pads start on the panel's first control.
+    auto* events = engine::EventSystem::current();
+    if (!panel || !events) return;
+    for (auto* control : panel->GetComponentsInChildren<engine::Selectable>())
+        if (control->IsActive() && control->IsInteractable()) {
+            events->SetSelectedGameObject(control->gameObject());
+            return;
+        }
 }
 
 void SupportUI::ShowMessage(const std::string& key) {
