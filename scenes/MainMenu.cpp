@@ -87,7 +87,11 @@ void BuildAppManagers() {
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
         // The second string table (the support prompt's texts, the consent texts).
         if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
+        const bool firstStart = !WebviewManager::instance();
         AddSupportAndWebView(*root);
+        // The legal links are refreshed once as the app starts; nothing waits for them.
+        if (auto* web = root->GetComponent<WebviewManager>(); web && firstStart)
+            web->LoadLink(nullptr, nullptr);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {

@@ -213,8 +213,14 @@ void WebviewManager::LoadLink(std::function<void()> onDone, std::function<void()
     // This row has no default.
     const std::string link = GetURL("Legals", "");
     if (link.empty()) return fail("no \"Legals\" link in the URL table");
-    if (SiteSettings::Load().publicSite.empty())
-        return fail("the settings name no public site, so no feed is fetched");
+    if (SiteSettings::Load().publicSite.empty()) {
+        // The desktop default: nothing leaves the machine.
+        engine::Log::Info(
+            "[WebviewManager] the settings name no public site: the legal links "
+            "stay as they are");
+        if (onError) onError();
+        return;
+    }
     if (!engine::net::IsHttps(link) && !engine::net::IsLoopbackHttp(link))
         return fail("the \"Legals\" link is neither https nor http to 127.0.0.1");
     if (!http_) {
@@ -246,6 +252,7 @@ void WebviewManager::LoadLink(std::function<void()> onDone, std::function<void()
             };
             take("PP", self->mLinkPrivacyPolicy);
             take("TOU", self->mLinkTermsOfService);
+            engine::Log::Info("[WebviewManager] the legal links are read from the feed");
             if (onDone) onDone();
         },
         this);

@@ -211,12 +211,10 @@ WebViewObject::Page WebViewObject::ParseHtml(const std::string& html) {
     }
     flush();
     page.title = Collapse(DecodeEntities(title));
-    if (page.title.empty() && !firstHeading.empty()) {
-        page.title = firstHeading;
-        // The heading became the title: not again as text.
-        if (!paragraphs.empty() && paragraphs.front() == firstHeading)
-            paragraphs.erase(paragraphs.begin());
-    }
+    if (page.title.empty()) page.title = firstHeading;
+    // A first heading that repeats the title is not shown twice.
+    if (!page.title.empty() && !paragraphs.empty() && paragraphs.front() == page.title)
+        paragraphs.erase(paragraphs.begin());
     for (size_t k = 0; k < paragraphs.size(); ++k) {
         if (k) page.text += "\n\n";
         page.text += paragraphs[k];
