@@ -320,6 +320,11 @@ void SupportUI::Awake() {
         b->onClick.AddListener([self] {
             if (self) self->OpenSupport("");
         });
+    // Typing clears the form's last complaint.
+    if (auto* field = requestMessage.get())
+        field->onValueChanged.AddListener([self](const std::string&) {
+            if (self && self->requestStatus) self->requestStatus->text = "";
+        });
     for (auto& p : panels())
         if (p) p->SetActive(false);
     if (backButton) backButton->gameObject()->SetActive(false);

@@ -63,8 +63,8 @@ TEST_F(SupportAppTest, HelpAsksANameOnceThenOpensTheSupportScreensAndTheHelpCent
     // the help centre from the desk in the data folder.
     const fs::path taken = dir.path() / "taken";
     const std::string keys = kIntoHelp + "," + kNameTooShort + "," + kNameTaken;
-    r = App(taken, "--frames 960 --keys " + keys + " --screenshot " +
-                       Shot("support_start_screen.png"));
+    r = App(taken,
+            "--frames 960 --keys " + keys + " --screenshot " + Shot("support_start_screen.png"));
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(StoredName(taken), "robin");
     r = App(dir.path() / "centre", "--frames 1000 --keys " + keys + ",enter@900 --screenshot " +
@@ -96,8 +96,8 @@ TEST_F(SupportAppTest, TheAppReadsItsLegalLinksFromTheFeedServerOnceAtStart) {
         << r.output;
 
     // Without a public site nothing is fetched and the links stay.
-    r = Shell(std::string(kHeadless) + "VARNHOLD_LOG=info " + APP_PROGRAM +
-              " --headless --data " + (dir.path() / "quiet").string() + " --frames 60");
+    r = Shell(std::string(kHeadless) + "VARNHOLD_LOG=info " + APP_PROGRAM + " --headless --data " +
+              (dir.path() / "quiet").string() + " --frames 60");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("the settings name no public site"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("the legal links are read"), std::string::npos) << r.output;

@@ -298,6 +298,9 @@ TEST_F(SupportTest, TheRequestBodyAndTheDeskKeepRequestsAndReplies) {
     ClickUi(ui()->requestSend.get());
     Step(3);
     EXPECT_EQ(ui()->requestStatus->text, "Please write a message first.");
+    ui()->requestMessage->SetText("The second title freezes after the boss.");
+    EXPECT_EQ(ui()->requestStatus->text, "");  // typing clears it
+    Screenshot("support_request_form.png");
     const int64_t id = SendRequest("The second title freezes after the boss.");
     auto got = desk.request(id);
     ASSERT_TRUE(got);
@@ -312,10 +315,12 @@ TEST_F(SupportTest, TheRequestBodyAndTheDeskKeepRequestsAndReplies) {
     support->ShowMyTicketsWindow();
     ASSERT_TRUE(StepUntil([&] { return ui()->tickets().size() == 1; }));
     EXPECT_EQ(ui()->ticketListContainer->childCount(), 1);
+    Screenshot("support_ticket_list.png");
     ClickUi(ui()->ticketListContainer->GetChild(0)->GetComponent<engine::Button>());
     Step();
     EXPECT_EQ(ui()->currentPanel(), ui()->ticketReplyPanel.get());
     EXPECT_EQ(ui()->conversationContainer->childCount(), 2);
+    Screenshot("support_ticket_conversation.png");
     ui()->replyMessage->SetText("A Pixel 7.");
     ClickUi(ui()->replySend.get());
     ASSERT_TRUE(StepUntil([&] { return desk.request(id)->comments.size() == 3; }));
