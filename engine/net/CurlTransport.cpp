@@ -65,6 +65,12 @@ struct Transfer {
     bool overCap = false;
     bool sinkRefused = false;
     size_t streamed = 0;  // bytes handed to the request's body sink
+    // Resending: libcurl sends a request again by itself when a reused connection gave no
+    // reply, on every pooled connection in turn. Here a request goes out once; only one that
+    // no byte of reached a connection may go again, once.
+    int attempts = 0;     // connections the request was about to be sent on
+    size_t bytesOut = 0;  // bytes written to a connection, over all attempts
+    bool resendRefused = false;
     std::shared_ptr<const CertList> extraTrust;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -95,6 +101,23 @@ struct Transfer {
         }
         t->response.body.append(data, n);
         return n;
+    }
+
+    static int OnPrerequest(void* user, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        ++t->attempts;
+        if (t->attempts == 1 || (t->attempts == 2 && t->bytesOut == 0)) return CURL_PREREQFUNC_OK;
+        t->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+
+    // Verbose output goes nowhere; only the counts of bytes written are kept.
+    static int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT ||
+            type == CURLINFO_SSL_DATA_OUT)
+            t->bytesOut += size;
+        return 0;
     }
 
     // The reply being received has a 2xx status (known once its headers are in).
@@ -278,6 +301,13 @@ private:
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, rq.localFile ? "file" : "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        if (!rq.localFile) {
+            curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+            curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+            curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug);
+            curl_easy_setopt(e, CURLOPT_DEBUGDATA, t.get());
+            curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        }
         if ((t->extraTrust = TrustFor(rq.url))) {
             // A store of its own (not libcurl's shared cached one), on a connection nobody else
             // reuses, so the extra trust stays with this host and this request.
@@ -350,6 +380,8 @@ private:
                 r.error = "the reply is larger than " + std::to_string(t->cap) + " bytes";
             else if (t->sinkRefused)
                 r.error = "the reply's body could not be stored";
+            else if (t->resendRefused)
+                r.error = "the server closed the connection without a reply";
             else
                 r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
             r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
