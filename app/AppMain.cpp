@@ -5,6 +5,7 @@
 #include "app/AppHost.h"
 #include "app/AppOptions.h"
 #include "app/InputWiring.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
@@ -32,6 +33,11 @@ int Main(const std::vector<std::string>& args) {
         return 0;
     }
     if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
+    // What a write killed part-way left behind is never a finished file.
+    if (auto left = engine::Files::RemoveWriteLeftovers(engine::Files::DataPath()); !left.empty())
+        engine::Log::Warning("removed " + std::to_string(left.size()) +
+                             " unfinished temporary file(s) of an interrupted write, the first " +
+                             left.front().string());
     // Before the first scene: layouts read the screen size as they are built.
     if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 
