@@ -34,10 +34,8 @@ int Main(const std::vector<std::string>& args) {
     }
     if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
     // What a write killed part-way left behind is never a finished file.
-    if (auto left = engine::Files::RemoveWriteLeftovers(engine::Files::DataPath()); !left.empty())
-        engine::Log::Warning("removed " + std::to_string(left.size()) +
-                             " unfinished temporary file(s) of an interrupted write, the first " +
-                             left.front().string());
+    for (const auto& left : engine::Files::RemoveWriteLeftovers(engine::Files::DataPath()))
+        engine::Log::Warning("removed " + left.string() + ", left by an interrupted write");
     // Before the first scene: layouts read the screen size as they are built.
     if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 

@@ -87,9 +87,8 @@ void LoadLocked(Store& s) {
         ++unread;
     }
     if (unread > 0)
-        SetAside(s, name + " has " + std::to_string(unread) +
-                        (unread == 1 ? " entry that does" : " entries that do") +
-                        " not read (the " + std::to_string(s.values.size()) + " others are used)");
+        SetAside(s, name + " has " + std::to_string(unread) + " of " +
+                        std::to_string(unread + s.values.size()) + " entries that do not read");
 }
 
 Store& Opened() {
