@@ -43,10 +43,6 @@ CURLcode AddTrust(CURL*, void* sslCtx, void* user) {
     return CURLE_OK;
 }
 
-bool IsRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // One hop of a request on the worker thread.
 struct Transfer {
     RequestId id = 0;
@@ -130,19 +126,7 @@ struct Transfer {
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
-        std::string_view line(data, n);
-        if (line.starts_with("HTTP/")) {
-            // A new reply (after "100 Continue" or an interim one): start over.
-            t->response.headers.clear();
-            t->response.reason.clear();
-            size_t sp1 = line.find(' ');
-            size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-            if (sp2 != std::string_view::npos)
-                t->response.reason = common::Trim(line.substr(sp2 + 1));
-        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-            t->response.headers.emplace_back(common::Trim(line.substr(0, colon)),
-                                             common::Trim(line.substr(colon + 1)));
-        }
+        ReadReplyHeadLine(std::string_view(data, n), t->response);
         return n;
     }
 };
@@ -392,30 +376,15 @@ private:
             r.status = 200;
             return Complete(id, std::move(r));
         }
-        if (!IsRedirect(status) || t->request.maxRedirects <= 0) return Complete(id, std::move(r));
-
-        char* next = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &next);
-        if (!next) return Complete(id, std::move(r));  // a redirect status without a target
-        std::string location = next;
-        if (t->redirects >= t->request.maxRedirects)
-            return Fail(id, "too many redirects", false, status);
-        if (!IsHttpOrHttps(location) ||
-            (t->request.httpsOnly && !IsSecureOrAllowedLoopback(location)))
-            return Fail(id, "a redirect to a disallowed address was refused", false, status);
-
-        HttpRequest again = std::move(t->request);
-        again.url = location;
-        bool post = again.method == HttpRequest::Method::Post;
-        if (status == 303 || (post && (status == 301 || status == 302))) {
-            again.method = HttpRequest::Method::Get;
-            again.body = HttpRequest::Body::None;
-            again.form.clear();
-            again.parts.clear();
-        }
-        bool keep = t->keepHeaders && SameOrigin(t->firstUrl, location);
-        Start(id, std::move(again), std::move(t->firstUrl), keep, t->deadline, t->redirects + 1,
-              t->cap);
+        char* location = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+        RedirectStep step = NextRedirectStep(std::move(t->request), status, location, t->redirects,
+                                             t->firstUrl, t->keepHeaders);
+        if (step.kind == RedirectStep::Kind::Final) return Complete(id, std::move(r));
+        if (step.kind == RedirectStep::Kind::Refuse)
+            return Fail(id, std::move(step.refused), false, status);
+        Start(id, std::move(step.next), std::move(t->firstUrl), step.keepHeaders, t->deadline,
+              t->redirects + 1, t->cap);
     }
 
     Answer answer_;  // set before the worker starts

@@ -1,0 +1,20 @@
+// The CSV tables (localization, addresses) in each of the reader's forms.
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/MyCSV.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const bool skipFirst = data[0] & 1;
+    const char separator = data[0] & 2 ? ';' : ',';
+    const auto text = vh::fuzz::Text(data + 1, size - 1);
+    auto table = MyCSV::DeserializeByRowAndRowName(text, skipFirst, separator, '"', "\\n");
+    for (const auto& [key, cells] : table.entries())
+        if (!table.Contains(key) || table.Find(key) == nullptr) __builtin_trap();
+    auto rows = MyCSV::DeserializeByRow(text, skipFirst, separator, '"', "\\n");
+    if (rows.size() > MyCSV::SplitLines(text).size()) __builtin_trap();
+    for (auto line : MyCSV::SplitLines(text)) MyCSV::DeserializeByCell(line, separator, '"', "\\n");
+    return 0;
+}
