@@ -1,4 +1,4 @@
-// The CSV tables (localization, addresses) in each of the reader's forms.
+// The CSV tables (localization, addresses) as their readers take them: rows by their first cell.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,8 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto table = MyCSV::DeserializeByRowAndRowName(text, skipFirst, separator, '"', "\\n");
     for (const auto& [key, cells] : table.entries())
         if (!table.Contains(key) || table.Find(key) == nullptr) __builtin_trap();
-    auto rows = MyCSV::DeserializeByRow(text, skipFirst, separator, '"', "\\n");
-    if (rows.size() > MyCSV::SplitLines(text).size()) __builtin_trap();
-    for (auto line : MyCSV::SplitLines(text)) MyCSV::DeserializeByCell(line, separator, '"', "\\n");
+    if (table.entries().size() > MyCSV::SplitLines(text).size()) __builtin_trap();
     return 0;
 }

@@ -21,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.find_first_not_of(" \t\r\v\f", at) < end) ++lines;
         at = end + 1;
     }
-    if (sprites.size() > lines) __builtin_trap();
-    for (const auto& s : sprites)
-        if (s) MyImageLoader::RemoveTexture("Textures/Controllers/Arcade/" + s->name);
-    return 0;
+    if (sprites.size() != lines) __builtin_trap();  // a missing image keeps its place
+    return 0;                                       // the images found stay cached, as in the app
 }
