@@ -136,6 +136,7 @@ const std::vector<std::string>& AppSettings::Keys() {
         "FacebookAppID",
         "FacebookAppLinkURL",
         "FacebookAppImageURL",
+        "attributionDevKey",
     };
     return keys;
 }

@@ -25,7 +25,7 @@ using vh::test::Shell;
 using vh::test::ShellRun;
 using vh::test::TempDir;
 
-const std::string kApp = DAMAGED_DATA_APP;
+const std::string kApp = APP_PROGRAM;
 // Headless, no settings file named from outside; a hang ends as a failure, not a stuck test.
 const std::string kRun =
     "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS -u VARNHOLD_LOG "
