@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static morvath::Lan lan(host);
     if (size < 1) return 0;
     const bool asHost = data[0] & 1;
-    const size_t piece = 1 + (data[0] >> 1) * 16;
-    lan.ReceiveForTesting(asHost, morvath::fuzz::TestRomId(), data + 1, size - 1, piece);
+    const size_t chunk = 1 + (data[0] >> 1) * 16;
+    lan.ReceiveForTesting(asHost, morvath::fuzz::TestRomId(), data + 1, size - 1, chunk);
     return 0;
 }

@@ -475,7 +475,7 @@ bool Lan::HandleLocked(uint8_t type, const uint8_t* p, size_t n) {
 }
 
 std::vector<uint8_t> Lan::ReceiveForTesting(bool asHost, uint32_t romId, const uint8_t* bytes,
-                                            size_t size, size_t piece) {
+                                            size_t size, size_t chunk) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return {};
     std::vector<uint8_t> sent;
@@ -499,9 +499,9 @@ std::vector<uint8_t> Lan::ReceiveForTesting(bool asHost, uint32_t romId, const u
         Wr16(join + 4, kProtocolVersion);
         SendLocked(kJoin, join, sizeof join);
     }
-    piece = std::max<size_t>(piece, 1);
-    for (size_t at = 0; at < size && fd_ >= 0; at += piece) {
-        in_.insert(in_.end(), bytes + at, bytes + std::min(size, at + piece));
+    chunk = std::max<size_t>(chunk, 1);
+    for (size_t at = 0; at < size && fd_ >= 0; at += chunk) {
+        in_.insert(in_.end(), bytes + at, bytes + std::min(size, at + chunk));
         ConsumeLocked();
         if (fd_ >= 0) ProgressLocked(connSince_);
         drain();
