@@ -7,6 +7,7 @@
 #include "app/InputWiring.h"
 #include "app/OnlineRoomJoin.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
@@ -34,6 +35,9 @@ int Main(const std::vector<std::string>& args) {
         return 0;
     }
     if (!opts.dataDir.empty()) engine::Files::SetDataPath(opts.dataDir);
+    // What a write killed part-way left behind is never a finished file.
+    for (const auto& left : engine::Files::RemoveWriteLeftovers(engine::Files::DataPath()))
+        engine::Log::Warning("removed " + left.string() + ", left by an interrupted write");
     // Before the first scene: layouts read the screen size as they are built.
     if (opts.width > 0 && opts.height > 0) engine::Screen::SetSize(opts.width, opts.height);
 

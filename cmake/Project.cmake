@@ -14,6 +14,14 @@ elseif(VH_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# Fuzzing: everything is built with the fuzzer's coverage and with ASan and UBSan, so a target
+# sees inside every library it links, and any undefined behaviour stops the run.
+if(VH_FUZZ)
+  set(VH_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(-fsanitize=fuzzer-no-link ${VH_FUZZ_SANITIZERS} -fno-omit-frame-pointer)
+  add_link_options(${VH_FUZZ_SANITIZERS})
+endif()
+
 # vh_library(NAME [SHARED] [DIR folder] DEPS ... [PRIVATE_DEPS ...])
 # Builds every .cpp below the folder of the calling CMakeLists.txt (or DIR).
 function(vh_library name)
@@ -53,8 +61,16 @@ function(vh_test name)
   endif()
   # Labels go on the folder: a list value does not survive gtest_discover_tests' PROPERTIES.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${A_LABEL} ${A_EXTRA_LABELS})
+  # Under the fuzz build the programs carry the fuzzer's sanitizers: they list their tests
+  # when ctest runs rather than during the build.
+  if(VH_FUZZ)
+    set(discovery PRE_TEST)
+  else()
+    set(discovery POST_BUILD)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE ${discovery}
     PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -76,9 +92,11 @@ function(vh_fuzz name)
   endif()
   if(VH_FUZZ)
     add_executable(fuzz_${name} ${A_SOURCES})
-    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+    # scripts/fuzz runs every target listed here on its corpus.
+    set_property(GLOBAL APPEND PROPERTY VH_FUZZ_TARGETS "fuzz_${name} ${A_CORPUS}")
   else()
     add_executable(fuzz_${name}_replay ${A_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_compile_options(fuzz_${name}_replay PRIVATE ${VH_WARNINGS})

@@ -1,11 +1,13 @@
 #include "common/AtomicWrite.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <string>
 
 namespace common {
@@ -16,11 +18,29 @@ namespace {
 
 std::atomic<std::uint64_t> g_counter{0};
 
+constexpr std::string_view kTempMarker = ".tmp-";
+
+// The writer's process id from a temporary file's name; 0 when the name is not one.
+pid_t TemporaryOwner(std::string_view name) {
+    const size_t at = name.rfind(kTempMarker);
+    if (at == std::string_view::npos || at == 0) return 0;
+    std::string_view rest = name.substr(at + kTempMarker.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return 0;
+    for (char c : rest.substr(dash + 1))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return 0;
+    return pid;
+}
+
 // "<name>.tmp-<pid>-<n>" beside the target; a long name is cut so the result stays a name.
 fs::path TempPathFor(const fs::path& path) {
     std::string name = path.filename().string();
     if (name.size() > 200) name.resize(200);
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++g_counter);
+    name +=
+        std::string(kTempMarker) + std::to_string(::getpid()) + "-" + std::to_string(++g_counter);
     return path.parent_path() / name;
 }
 
@@ -102,6 +122,25 @@ bool WriteAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, Erro
     return WriteAtomic(path,
                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        err, permissions);
+}
+
+bool IsWriteAtomicTemporary(std::string_view fileName) {
+    return TemporaryOwner(fileName) != 0;
+}
+
+std::vector<fs::path> RemoveWriteAtomicLeftovers(const fs::path& dir) {
+    std::vector<fs::path> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryOwner(name);
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno == EPERM) continue;  // its writer may still be at it
+        std::error_code type;
+        if (!it->is_regular_file(type) && !it->is_symlink(type)) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path());
+    }
+    return removed;
 }
 
 }  // namespace common

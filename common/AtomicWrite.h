@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/Error.h"
 
@@ -20,5 +21,14 @@ bool WriteAtomic(const std::filesystem::path& path, std::string_view bytes, Erro
                  unsigned permissions = 0644);
 bool WriteAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                  Error* err = nullptr, unsigned permissions = 0644);
+
+// True for the name of a temporary file that WriteAtomic makes beside its target
+// ("<name>.tmp-<pid>-<n>"). Such a file outlives a write only when the process was killed
+// during it: it is never a finished file.
+bool IsWriteAtomicTemporary(std::string_view fileName);
+
+// Deletes the temporary files in `dir` (not below it) that writers killed part-way left
+// behind; those of this process or of another one still running are kept. The paths removed.
+std::vector<std::filesystem::path> RemoveWriteAtomicLeftovers(const std::filesystem::path& dir);
 
 }  // namespace common

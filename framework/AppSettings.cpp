@@ -2,14 +2,16 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/io/Files.h"
-#include "framework/CorvaneDebug.h"
+#include "engine/io/JsonProblem.h"
 
 namespace {
 
@@ -43,46 +45,77 @@ std::vector<fs::path> Candidates() {
     return out;
 }
 
-// Only the wanted keys are kept; nothing of a value reaches a message.
-bool ReadFile(const fs::path& path, std::map<std::string, std::string>& values) {
-    auto text = engine::Files::ReadText(path);
+// The text of a settings file, or why it cannot be used. Missing files give an empty reason.
+std::optional<nlohmann::json> ReadDocument(const fs::path& path, std::string& why) {
+    common::Error err;
+    auto text = engine::Files::ReadText(path, AppSettings::kMaxFileBytes, &err);
     if (!text) {
-        CorvaneDebug::LogError("[AppSettings] cannot read " + path.string());
-        return false;
+        why = err.code == ENOENT ? "" : err.message;
+        return std::nullopt;
+    }
+    if (auto problem = engine::JsonProblem(*text)) {
+        why = path.string() + " is damaged (" + *problem + ")";
+        return std::nullopt;
     }
     auto doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_object()) {
-        CorvaneDebug::LogError("[AppSettings] not a JSON object: " + path.string());
-        return false;
+        why = path.string() + " is not a JSON object";
+        return std::nullopt;
     }
+    return doc;
+}
+
+// Only the wanted keys are kept; nothing of a value reaches a message.
+bool ReadFile(const fs::path& path, std::map<std::string, std::string>& values, std::string& why,
+              std::vector<std::string>& notTexts) {
+    auto doc = ReadDocument(path, why);
+    if (!doc) return false;
     for (const auto& key : AppSettings::Keys()) {
-        auto it = doc.find(key);
-        if (it == doc.end()) continue;
+        auto it = doc->find(key);
+        if (it == doc->end()) continue;
         if (it->is_string())
             values[key] = it->get<std::string>();
         else
-            CorvaneDebug::LogError("[AppSettings] " + key + " is not a text in " + path.string());
+            notTexts.push_back(key);
     }
     return true;
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// Each file that could not be used is reported once, in one line, with what was used instead.
 void LoadLocked(State& s) {
     s.values.clear();
     s.source.clear();
+    std::vector<std::string> refused;
+    const char* env = std::getenv(AppSettings::kEnvVar);
     for (const auto& path : Candidates()) {
-        if (!engine::Files::IsFile(path)) {
-            if (std::getenv(AppSettings::kEnvVar) &&
-                path == fs::path(std::getenv(AppSettings::kEnvVar)))
-                CorvaneDebug::LogError("[AppSettings] " + std::string(AppSettings::kEnvVar) +
-                                       " names no file");
+        std::map<std::string, std::string> values;
+        std::string why;
+        std::vector<std::string> notTexts;
+        if (!ReadFile(path, values, why, notTexts)) {
+            if (why.empty() && env && *env && path == fs::path(env))
+                why = std::string(AppSettings::kEnvVar) + " names " + path.string() +
+                      ", which does not exist";
+            if (!why.empty()) refused.push_back(why);
             continue;
         }
-        std::map<std::string, std::string> values;
-        if (!ReadFile(path, values)) continue;
         s.values = std::move(values);
         s.source = path.string();
+        if (!notTexts.empty())
+            engine::Log::Error("settings: in " + s.source + ", " + Joined(notTexts) +
+                               (notTexts.size() == 1 ? " is not a text" : " are not texts") +
+                               "; left unset");
         break;
     }
+    for (const auto& why : refused)
+        engine::Log::Error("settings: " + why + "; " +
+                           (s.source.empty() ? std::string("no settings file is used")
+                                             : "using " + s.source + " instead"));
     s.loaded = true;
 }
 
@@ -128,11 +161,10 @@ std::map<std::string, std::optional<std::string>> AppSettings::ReadMembers() {
     std::map<std::string, std::optional<std::string>> out;
     const std::string source = SourcePath();
     if (source.empty()) return out;
-    auto text = engine::Files::ReadText(source);
-    if (!text) return out;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
-    if (!doc.is_object()) return out;
-    for (const auto& [key, value] : doc.items())
+    std::string why;  // reported when the file was chosen
+    auto doc = ReadDocument(source, why);
+    if (!doc) return out;
+    for (const auto& [key, value] : doc->items())
         out[key] =
             value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,14 +14,17 @@
 //   3. "settings.default.json" beside the program (the build copies framework/settings.default.json
 //      there), or that file in the source tree when the program runs from elsewhere.
 // Format: one JSON object whose members are texts, named as the per-title configuration names
-// them ("gameKey", "android_AppID", "KestrelAds_GameID_Android", ...). A file that is unreadable
-// or not such an object is reported (by path) and the next one is tried; members that are not
-// texts are ignored. Values are never logged or shown: only key names and paths are.
+// them ("gameKey", "android_AppID", "KestrelAds_GameID_Android", ...). A file that is there but
+// cannot be used (a directory, FIFO or device, over kMaxFileBytes, unreadable, not JSON, not an
+// object) is reported in the engine's log, one line with what is used instead, and the next one
+// is tried; members that are not texts are reported and left unset. Values are never logged or
+// shown: only key names and paths are.
 class AppSettings {
 public:
     static constexpr const char* kEnvVar = "VARNHOLD_SETTINGS";
     static constexpr const char* kDataFile = "settings.json";
     static constexpr const char* kDefaultFile = "settings.default.json";
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
     // The configuration keys whose values live in the settings file.
     static const std::vector<std::string>& Keys();

@@ -72,7 +72,9 @@ void CorvaneLocalizationMng::Awake() {
     CorvaneMonoSingleton::Awake();
     if (instance() != this) return;
     if (localizedata.empty())
-        localizedata = engine::Resources::LoadText(kPackagedTable).value_or("");
+        localizedata =
+            engine::Resources::LoadText(kPackagedTable, engine::Resources::kMaxTableBytes)
+                .value_or("");
     localization = std::make_unique<CoreGame::Localization>();
     if (!localization->LoadData(kRootMember, localizedata))
         CorvaneDebug::LogError("[CorvaneLocalizationMng] the second string table did not load");

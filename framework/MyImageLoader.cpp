@@ -125,7 +125,7 @@ void MyImageLoader::RemoveTexture(const std::string& path) {
 std::vector<std::shared_ptr<Sprite>> MyImageLoader::LoadListTextureFromTextFile(
     const std::string& listResource, const std::string& folder) {
     std::vector<std::shared_ptr<Sprite>> sprites;
-    auto text = engine::Resources::LoadText(listResource);
+    auto text = engine::Resources::LoadText(listResource, engine::Resources::kMaxTableBytes);
     if (!text) {
         CorvaneDebug::LogError("[MyImageLoader] could not find file \"" + listResource + "\"");
         return sprites;

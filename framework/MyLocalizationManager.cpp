@@ -118,7 +118,7 @@ void MyLocalizationManager::LoadLanguage(ELanguage language, EFormat) {
     if (FORMAT == EFormat::JSON) {
         mDictionaryJSON.clear();
         std::string name = "Configs/Localization/" + UnicodeText::ToLower(ELanguageName(language));
-        auto text = engine::Resources::LoadText(name);
+        auto text = engine::Resources::LoadText(name, engine::Resources::kMaxTableBytes);
         if (!text) {
             CorvaneDebug::LogError(
                 "[MyLocalizationManager] LoadLanguage() - could not find file \"" + name + "\"");
@@ -134,7 +134,8 @@ void MyLocalizationManager::LoadLanguage(ELanguage language, EFormat) {
         mLanguageIndex = 0;
     } else {
         if (!mTableRead) {
-            auto text = engine::Resources::LoadText(kTableResource);
+            auto text =
+                engine::Resources::LoadText(kTableResource, engine::Resources::kMaxTableBytes);
             if (!text) {
                 CorvaneDebug::LogError(
                     std::string("[MyLocalizationManager] LoadLanguage() - could not find file \"") +
@@ -182,7 +183,7 @@ std::string MyLocalizationManager::CountryCode() {
 }
 
 std::string MyLocalizationManager::GetCredits() {
-    auto text = engine::Resources::LoadText(kCreditsResource);
+    auto text = engine::Resources::LoadText(kCreditsResource, engine::Resources::kMaxTableBytes);
     if (!text) {
         CorvaneDebug::LogError(
             std::string("[MyLocalizationManager] GetCredits() - could not find file \"") +

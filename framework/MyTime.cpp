@@ -40,6 +40,12 @@ std::string Two(int v) {
 }
 }  // namespace
 
+int64_t DateTime::Clamped(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMaxReadingMs : kMinReadingMs;
+    return sum < kMinReadingMs ? kMinReadingMs : sum > kMaxReadingMs ? kMaxReadingMs : sum;
+}
+
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
                              int millisecond, DateTimeKind kind) {
     int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
@@ -48,14 +54,16 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
 
 DateTime DateTime::ToLocalTime() const {
     if (kind == DateTimeKind::Local) return *this;
-    return {readingMs + engine::LocalUtcOffsetSeconds(readingMs) * 1000LL, DateTimeKind::Local};
+    const int64_t at = Clamped(readingMs);
+    return {Clamped(at, engine::LocalUtcOffsetSeconds(at) * 1000LL), DateTimeKind::Local};
 }
 
 DateTime DateTime::ToUniversalTime() const {
     if (kind != DateTimeKind::Local) return {readingMs, DateTimeKind::Utc};
     // The offset in force at that local reading: estimate from the reading, then correct once.
-    int64_t guess = readingMs - engine::LocalUtcOffsetSeconds(readingMs) * 1000LL;
-    return {readingMs - engine::LocalUtcOffsetSeconds(guess) * 1000LL, DateTimeKind::Utc};
+    const int64_t at = Clamped(readingMs);
+    const int64_t guess = Clamped(at, -engine::LocalUtcOffsetSeconds(at) * 1000LL);
+    return {Clamped(at, -engine::LocalUtcOffsetSeconds(guess) * 1000LL), DateTimeKind::Utc};
 }
 
 int DateTime::year() const {
@@ -146,21 +154,21 @@ int64_t MyTime::TomorrowUnixTime() {
 }
 
 DateTime MyTime::GetTimeSinceToday(int64_t ms) {
-    return {TodayUnixTime() + ms, DateTimeKind::Utc};
+    return {DateTime::Clamped(TodayUnixTime(), ms), DateTimeKind::Utc};
 }
 
 DateTime MyTime::GetTimeSinceMonday(int64_t ms) {
     DateTime today{TodayUnixTime(), DateTimeKind::Utc};
     int sinceMonday = (today.dayOfWeek() + 6) % 7;
-    return {today.readingMs - sinceMonday * kDayMs + ms, DateTimeKind::Utc};
+    return {DateTime::Clamped(today.readingMs - sinceMonday * kDayMs, ms), DateTimeKind::Utc};
 }
 
 DateTime MyTime::GetTimeSinceUnixEpoch(int64_t ms) {
-    return {mEpochTime.readingMs + ms, DateTimeKind::Utc};
+    return {DateTime::Clamped(mEpochTime.readingMs, ms), DateTimeKind::Utc};
 }
 
 int64_t MyTime::ConvertDateTimeToUnixTime(const DateTime& dt) {
-    return dt.readingMs - mEpochTime.readingMs;
+    return DateTime::Clamped(dt.readingMs) - mEpochTime.readingMs;
 }
 
 int64_t MyTime::ConvertDateLocalTimeToUnixTime(const DateTime& dt) {

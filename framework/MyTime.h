@@ -7,14 +7,21 @@
 enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 
 // A calendar reading (milliseconds since 1970-01-01 00:00 of its own clock) and its kind.
+// Readings made here stay within 0001-01-01 00:00:00.000 and 9999-12-31 23:59:59.999:
+// arithmetic that would go past either end (a server's time of any value, say) stops there.
 struct DateTime {
+    static constexpr int64_t kMinReadingMs = -62135596800000;  // 0001-01-01
+    static constexpr int64_t kMaxReadingMs = 253402300799999;  // 9999-12-31 23:59:59.999
+    // a + b held to the range above.
+    static int64_t Clamped(int64_t a, int64_t b = 0);
+
     int64_t readingMs = 0;
     DateTimeKind kind = DateTimeKind::Unspecified;
 
     static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0,
                               int second = 0, int millisecond = 0,
                               DateTimeKind kind = DateTimeKind::Unspecified);
-    static DateTime UtcFromUnixMs(int64_t unixMs) { return {unixMs, DateTimeKind::Utc}; }
+    static DateTime UtcFromUnixMs(int64_t unixMs) { return {Clamped(unixMs), DateTimeKind::Utc}; }
     // The same instant as a local reading (a Utc or Unspecified reading is taken as UTC).
     DateTime ToLocalTime() const;
     DateTime ToUniversalTime() const;
@@ -28,7 +35,7 @@ struct DateTime {
     int millisecond() const;
     int dayOfWeek() const;  // 0 Sunday .. 6 Saturday
     DateTime Date() const;  // midnight of the same day, same kind
-    DateTime AddMilliseconds(int64_t ms) const { return {readingMs + ms, kind}; }
+    DateTime AddMilliseconds(int64_t ms) const { return {Clamped(readingMs, ms), kind}; }
 
     // Patterns with dd, MM, yyyy, HH, mm, ss (other characters copied).
     std::string ToString(const std::string& pattern) const;

@@ -1,10 +1,13 @@
 #include "framework/MyUtilities.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -18,18 +21,27 @@ namespace MyClasses {
 namespace {
 
 std::optional<std::vector<unsigned char>> Digest(const std::string& path, const EVP_MD* md) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    // A regular file only, opened without waiting: a FIFO or device in its place is refused.
+    struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    const int fd = file.fd;
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) return std::nullopt;
     char buf[1 << 15];
-    while (in) {
-        in.read(buf, sizeof buf);
-        if (in.gcount() > 0 &&
-            EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(in.gcount())) != 1)
-            return std::nullopt;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(n)) != 1) return std::nullopt;
     }
-    if (in.bad()) return std::nullopt;
     std::vector<unsigned char> out(EVP_MAX_MD_SIZE);
     unsigned int len = 0;
     if (EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1) return std::nullopt;

@@ -1,7 +1,9 @@
 #include "input/ActiveController.h"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "common/ReadFile.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
@@ -102,12 +104,28 @@ bool ActiveController::ParseMapping(std::string_view text, std::vector<MappingEn
 void ActiveController::LoadMappingData(bool loadDefault) {
     mappingData.clear();
     const std::string custom = savedMappingFile();
-    if (!loadDefault && engine::Files::IsFile(custom)) {
-        auto text = engine::Files::ReadText(custom);
+    if (!loadDefault) {
+        common::Error err;
+        auto text = engine::Files::ReadText(custom, kMaxMappingBytes, &err);
         if (text && ParseMapping(*text, mappingData)) return;
-        engine::Log::Warning("the custom button mapping cannot be read; using the default one");
+        mappingData.clear();
+        if (text || err.code == EFBIG) {
+            const std::string what = text ? custom + " is not a button mapping" : err.message;
+            common::Error moved;
+            if (auto aside = common::MoveAside(custom, &moved))
+                engine::Log::Error("button mapping: " + what + "; it is kept as " +
+                                   aside->filename().string() + ", the default mapping is used");
+            else
+                engine::Log::Error("button mapping: " + what +
+                                   "; the default mapping is used (it cannot be moved aside: " +
+                                   moved.message + ")");
+        } else if (err.code != ENOENT) {
+            engine::Log::Error("button mapping: " + err.message +
+                               "; the default mapping is used and the file is left as it is");
+        }
     }
-    auto packaged = engine::Resources::LoadText(kDefaultMappingResource);
+    auto packaged =
+        engine::Resources::LoadText(kDefaultMappingResource, engine::Resources::kMaxTableBytes);
     if (!packaged || !ParseMapping(*packaged, mappingData)) {
         mappingData.clear();
         engine::Log::Error("the packaged button mapping is missing or malformed");

@@ -26,8 +26,13 @@ public:
     static std::string savedMappingFile();
     static constexpr const char* kDefaultMappingResource = "Configs/button_mapping";
 
+    // The largest custom mapping file read.
+    static constexpr size_t kMaxMappingBytes = size_t{256} << 10;
+
     // Rebuilds the mapping table from the custom file, or from the packaged table when asked,
-    // when there is no custom file, or when the custom file cannot be read as a mapping table.
+    // when there is no custom file, or when the custom file cannot be used. A custom file that
+    // cannot be read is logged and left alone; one that does not read as a mapping table (or is
+    // over kMaxMappingBytes) is logged and moved aside as "<name>.bad-<time>".
     static void LoadMappingData(bool loadDefault);
     // Writes the table to the custom file (compact JSON, entries in order). False when the
     // file could not be written; the old file is then left whole.

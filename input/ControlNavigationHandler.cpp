@@ -55,7 +55,8 @@ void ControlNavigationHandler::Awake() {
 
 bool ControlNavigationHandler::LoadBaseData() {
     listBtnInStateDefault.reset();
-    auto text = engine::Resources::LoadText(controlnavigationfile);
+    auto text =
+        engine::Resources::LoadText(controlnavigationfile, engine::Resources::kMaxTableBytes);
     if (!text || text->empty()) {
         engine::Log::Warning("no controller navigation table; navigation is off");
         gameObject()->SetActive(false);

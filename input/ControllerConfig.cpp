@@ -1,5 +1,6 @@
 #include "input/ControllerConfig.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -151,13 +152,19 @@ std::shared_ptr<GameController> ControllerConfig::GetController(
 
 void ControllerConfig::LoadPresets() {
     const std::string downloaded = DownloadedPresetsPath();
-    if (engine::Files::IsFile(downloaded)) {
-        mControllerData = ParsePresets(engine::Files::ReadText(downloaded));
+    common::Error err;
+    auto text = engine::Files::ReadText(downloaded, kMaxPresetsBytes, &err);
+    if (text) {
+        mControllerData = ParsePresets(text);
         if (mControllerData) return;
-        engine::Log::Warning(
-            "the downloaded controller presets cannot be read; using the packaged ones");
+        // A download only: the next one replaces it.
+        engine::Log::Error("controller presets: " + downloaded +
+                           " is not a presets file; the packaged ones are used");
+    } else if (err.code != ENOENT) {
+        engine::Log::Error("controller presets: " + err.message + "; the packaged ones are used");
     }
-    mControllerData = ParsePresets(engine::Resources::LoadText(kPackagedPresets));
+    mControllerData = ParsePresets(
+        engine::Resources::LoadText(kPackagedPresets, engine::Resources::kMaxTableBytes));
     if (!mControllerData)
         engine::Log::Error("the packaged controller presets are missing or malformed");
 }

@@ -53,6 +53,8 @@ public:
     // The downloaded presets: GameConfigs::SETTING_PATH + "/updated_controller_mapping.txt".
     static std::string DownloadedPresetsPath();
     static constexpr const char* kPackagedPresets = "Configs/controller_mapping";
+    // The largest downloaded presets file read.
+    static constexpr size_t kMaxPresetsBytes = size_t{256} << 10;
     static constexpr const char* kNoDevice = "non-device";
 
     // The current device's record, created from the presets on first use.

@@ -187,7 +187,9 @@ void PlayerControls::SetCallbacks(IGamePlayActions* receiver) {
         {m_GamePlay_R1, &IGamePlayActions::OnR1},
         {m_GamePlay_R2, &IGamePlayActions::OnR2},
         {m_GamePlay_Start, &IGamePlayActions::OnStart}};
-    for (auto [action, method] : methods) {
+    for (const auto& entry : methods) {
+        InputAction* action = entry.first;
+        auto method = entry.second;  // not a structured binding: clang 14 cannot capture one
         auto fn = [receiver, method](const InputAction::CallbackContext& ctx) {
             (receiver->*method)(ctx);
         };

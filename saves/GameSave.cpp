@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "common/AtomicWrite.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -252,7 +254,10 @@ void GameSave::CopyFolderSaveToSaveUnderAge() {
         CorvaneDebug::LogError(kLogTag, "cannot create " + target.string());
         return;
     }
-    for (const auto& file : Files::List(source))
+    for (const auto& file : Files::List(source)) {
+        // A temporary file of an interrupted write is not a save.
+        if (common::IsWriteAtomicTemporary(file.filename().string())) continue;
         if (!Files::Copy(file, target / file.filename()))
-            CorvaneDebug::LogError(kLogTag, "cannot copy " + file.string());
+            engine::Log::Error("under-age saves: cannot copy " + file.string());
+    }
 }

@@ -57,6 +57,11 @@ int TolvoMarquel::MorvathReadAudio(int16_t* out, int frames) {
     return fn ? fn(out, frames) : 0;
 }
 
+void TolvoMarquel::MorvathSetLogFunc(MorvathStringCallback callback) {
+    MORVATH_ENTRY(MorvathSetLogFunc);
+    if (fn) fn(callback);
+}
+
 size_t TolvoMarquel::ReadSound(float* mono, size_t frames) {
     static thread_local std::vector<int16_t> pcm;
     pcm.resize(frames);
@@ -234,6 +239,8 @@ void TolvoMarquel::EnableSixButtonControllMorvath(int enable) {
 
 void TolvoMarquel::Init() {
     InitMorvath();
+    // The core's file faults go to the engine's log, from whichever thread made the call.
+    MorvathSetLogFunc([](const char* line) { engine::Log::Error(Text(line)); });
     _BUFFER.assign(FRAME_SIZE, 0);
     curTexture = engine::Texture2D::Create(EMULATOR_WIDTH, EMULATOR_HEIGHT,
                                            engine::TextureFormat::RGB24, false);

@@ -151,6 +151,7 @@ public:
     // Our core's sound (not one of the 44): up to `frames` mono 48 kHz samples, the rest
     // silence; returns the samples that were real.
     static int MorvathReadAudio(int16_t* out, int frames);
+    static void MorvathSetLogFunc(MorvathStringCallback callback);
 
     // The core's sound as float samples for an engine audio feed.
     static size_t ReadSound(float* mono, size_t frames);

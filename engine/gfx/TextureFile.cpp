@@ -1,9 +1,9 @@
 #include "engine/gfx/TextureFile.h"
 
-#include <fstream>
-#include <system_error>
+#include <cerrno>
 #include <vector>
 
+#include "common/ReadFile.h"
 #include "engine/gfx/ImageConversion.h"
 
 namespace engine {
@@ -14,16 +14,13 @@ std::shared_ptr<Texture2D> LoadTextureFile(const std::filesystem::path& path, Gp
         if (error) *error = std::move(why) + ": " + path.string();
         return nullptr;
     };
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail("cannot read");
-    if (size > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return fail("cannot read");
+    common::Error err;
+    auto bytes = common::ReadFileBytes(path, maxBytes, &err);
+    if (!bytes)
+        return fail(err.code == EFBIG ? "larger than " + std::to_string(maxBytes) + " bytes"
+                                      : "cannot read");
     std::string why;
-    auto image = ImageConversion::Decode(bytes, &why);
+    auto image = ImageConversion::Decode(*bytes, &why);
     if (!image) return fail(why.empty() ? "not a PNG or JPEG image" : why);
     auto texture = Texture2D::Create(2, 2, TextureFormat::RGBA32, false);
     texture->gpuFormat = gpuFormat;

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "common/AtomicWrite.h"
+#include "common/ReadFile.h"
 #include "engine/io/Prefs.h"
 
 namespace engine {
@@ -114,21 +115,13 @@ bool Files::DeleteDirectory(const fs::path& p) {
     return !fs::exists(p, ec);
 }
 
-std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& p, size_t maxBytes,
+                                                   common::Error* err) {
+    return common::ReadFileBytes(p, maxBytes, err);
 }
 
-std::optional<std::string> Files::ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+std::optional<std::string> Files::ReadText(const fs::path& p, size_t maxBytes, common::Error* err) {
+    return common::ReadFile(p, maxBytes, err);
 }
 
 bool Files::WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data, common::Error* err) {
@@ -148,6 +141,26 @@ bool Files::WriteAtomic(const fs::path& p, std::string_view data, common::Error*
         return common::Fail(err, {EIO, "the write to " + p.string() + " was interrupted"});
     }
     return common::WriteAtomic(p, data, err);
+}
+
+std::vector<fs::path> Files::RemoveWriteLeftovers(const fs::path& root) {
+    constexpr int kDepth = 4;
+    std::vector<fs::path> removed;
+    std::vector<std::pair<fs::path, int>> folders{{root, 0}};
+    while (!folders.empty()) {
+        auto [dir, depth] = std::move(folders.back());
+        folders.pop_back();
+        auto gone = common::RemoveWriteAtomicLeftovers(dir);
+        removed.insert(removed.end(), gone.begin(), gone.end());
+        if (depth + 1 >= kDepth) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code type;
+            if (it->is_directory(type) && !it->is_symlink(type))
+                folders.emplace_back(it->path(), depth + 1);
+        }
+    }
+    return removed;
 }
 
 void Files::FailNextWriteForTesting() {

@@ -1,13 +1,18 @@
 #include "engine/io/Prefs.h"
 
+#include <cerrno>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "common/ReadFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/io/JsonProblem.h"
 
 namespace engine {
 
@@ -18,33 +23,72 @@ struct Store {
     std::filesystem::path file;
     std::map<std::string, Value> values;
     bool opened = false;
+    // False while the file on disk could not be read: it is never overwritten then.
+    bool writable = true;
 };
 Store& S() {
     static Store s;
     return s;
 }
 
+// What a damaged file becomes: moved aside (nothing is lost) and the store starts on what
+// could be read of it. When it cannot be moved, it is left alone and not written.
+void SetAside(Store& s, const std::string& what) {
+    common::Error err;
+    if (auto aside = common::MoveAside(s.file, &err)) {
+        Log::Error("preferences: " + what + "; it is kept as " + aside->filename().string() +
+                   " and a new one will be written");
+        return;
+    }
+    s.writable = false;
+    Log::Error("preferences: " + what + ", and it cannot be moved aside (" + err.message +
+               "); running on defaults and leaving it as it is");
+}
+
 void LoadLocked(Store& s) {
     s.values.clear();
     s.opened = true;
-    auto text = Files::ReadText(s.file);
-    if (!text) return;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("values") || !j["values"].is_object()) {
-        Log::Warning("preference file unreadable; starting empty: " + s.file.string());
+    s.writable = true;
+    common::Error err;
+    auto text = Files::ReadText(s.file, Prefs::kMaxFileBytes, &err);
+    if (!text) {
+        if (err.code == ENOENT) return;
+        if (err.code == EFBIG) return SetAside(s, err.message);  // never one of ours
+        s.writable = false;
+        Log::Error("preferences: " + err.message + "; running on defaults and leaving it as it is");
         return;
     }
+    const std::string name = s.file.string();
+    if (auto problem = JsonProblem(*text))
+        return SetAside(s, name + " is damaged (" + *problem + ")");
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("values") || !j["values"].is_object())
+        return SetAside(s, name + " is not a preference file (no \"values\" object)");
+    size_t unread = 0;
     for (auto& [k, v] : j["values"].items()) {
-        if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
-        const auto& t = v["t"];
-        const auto& val = v["v"];
-        if (t == "i" && val.is_number_integer())
-            s.values[k] = val.get<int>();
-        else if (t == "f" && val.is_number())
-            s.values[k] = val.get<float>();
-        else if (t == "s" && val.is_string())
-            s.values[k] = val.get<std::string>();
+        if (v.is_object() && v.contains("t") && v.contains("v")) {
+            const auto& t = v["t"];
+            const auto& val = v["v"];
+            if (t == "i" && val.is_number_integer() && val >= std::numeric_limits<int>::min() &&
+                val <= std::numeric_limits<int>::max()) {
+                s.values[k] = val.get<int>();
+                continue;
+            }
+            if (t == "f" && val.is_number() &&
+                std::abs(val.get<double>()) <= std::numeric_limits<float>::max()) {
+                s.values[k] = static_cast<float>(val.get<double>());
+                continue;
+            }
+            if (t == "s" && val.is_string()) {
+                s.values[k] = val.get<std::string>();
+                continue;
+            }
+        }
+        ++unread;
     }
+    if (unread > 0)
+        SetAside(s, name + " has " + std::to_string(unread) + " of " +
+                        std::to_string(unread + s.values.size()) + " entries that do not read");
 }
 
 Store& Opened() {
@@ -62,6 +106,11 @@ void Prefs::Open(const std::filesystem::path& file) {
     std::lock_guard lock(s.mutex);
     s.file = file;
     LoadLocked(s);
+}
+
+bool Prefs::writable() {
+    std::lock_guard lock(S().mutex);
+    return Opened().writable;
 }
 
 std::filesystem::path Prefs::path() {
@@ -146,6 +195,7 @@ bool Prefs::Save() {
         nlohmann::json root = {{"version", 1}, {"values", values}};
         text = root.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
         file = s.file;
+        if (!s.writable) return false;  // said when it was opened
     }
     if (common::Error err; !Files::WriteAtomic(file, text, &err)) {
         Log::Error("saving preferences failed: " + err.message);

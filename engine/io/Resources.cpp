@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/Strings.h"
+#include "engine/core/Log.h"
 #include "engine/io/Files.h"
 
 #ifndef VH_RESOURCE_DIR
@@ -91,7 +92,7 @@ bool Resources::Exists(const std::string& name) {
     return PathOf(name).has_value();
 }
 
-std::optional<std::string> Resources::LoadText(const std::string& name) {
+std::optional<std::string> Resources::LoadText(const std::string& name, size_t maxBytes) {
     {
         std::lock_guard lock(S().mutex);
         auto it = S().overrides.find(Key(name));
@@ -99,11 +100,14 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     }
     auto p = PathOf(name);
     if (!p) return std::nullopt;
-    return Files::ReadText(*p);
+    common::Error err;
+    auto text = Files::ReadText(*p, maxBytes, &err);
+    if (!text) Log::Error("resource " + name + ": " + err.message);
+    return text;
 }
 
-std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& name) {
-    auto text = LoadText(name);
+std::optional<std::vector<uint8_t>> Resources::LoadBytes(const std::string& name, size_t maxBytes) {
+    auto text = LoadText(name, maxBytes);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,16 @@ public:
     static void SetRoot(const std::filesystem::path& root);
     static std::filesystem::path root();
 
+    // The cap for tables and other packaged texts read whole (CSV, JSON, lists).
+    static constexpr size_t kMaxTableBytes = size_t{8} << 20;
+    static constexpr size_t kMaxBytes = size_t{64} << 20;
+
     static bool Exists(const std::string& name);
-    static std::optional<std::string> LoadText(const std::string& name);
-    static std::optional<std::vector<uint8_t>> LoadBytes(const std::string& name);
+    // The file's bytes, when it is a regular file of at most maxBytes (see Files::ReadAll).
+    static std::optional<std::string> LoadText(const std::string& name,
+                                               size_t maxBytes = kMaxBytes);
+    static std::optional<std::vector<uint8_t>> LoadBytes(const std::string& name,
+                                                         size_t maxBytes = kMaxBytes);
     // The file behind a name, when it is a file.
     static std::optional<std::filesystem::path> PathOf(const std::string& name);
 

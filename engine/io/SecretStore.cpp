@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/AtomicWrite.h"
+#include "common/ReadFile.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
@@ -89,24 +91,44 @@ std::optional<std::vector<unsigned char>> Unbase64(std::string_view in) {
 
 // ---- the device key
 
-bool ReadKey(const std::filesystem::path& file, Key& key) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+enum class KeyFile { Read, Missing, Damaged, Unusable };
+
+KeyFile ReadKey(const std::filesystem::path& file, Key& key, common::Error& why) {
+    // O_NONBLOCK: a FIFO in its place is refused below instead of waiting for a writer.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int code = errno;
+        why = common::Error::FromErrno(code, "cannot open " + file.string());
+        return code == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
+    }
     struct stat st {};
-    bool ok =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeyBytes);
-    if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);  // tighten a copied-in file
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = {ENODEV, file.string() + " is not a file"};
+        return KeyFile::Unusable;
+    }
+    if (st.st_size != static_cast<off_t>(kKeyBytes)) {
+        ::close(fd);
+        why = {EINVAL, file.string() + " holds " + std::to_string(st.st_size) + " bytes, not " +
+                           std::to_string(kKeyBytes)};
+        return KeyFile::Damaged;
+    }
+    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);  // tighten a copied-in file
     size_t got = 0;
-    while (ok && got < kKeyBytes) {
+    while (got < kKeyBytes) {
         ssize_t n = ::read(fd, key.data() + got, kKeyBytes - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            got += static_cast<size_t>(n);
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            Wipe(key.data(), key.size());
+            why = common::Error::FromErrno(code, "cannot read " + file.string());
+            return KeyFile::Unusable;
+        }
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
-    return ok;
+    return KeyFile::Read;
 }
 
 // Written to a private temporary file and renamed into place, so no reader sees half a key.
@@ -122,12 +144,25 @@ bool WriteKey(const std::filesystem::path& file, const Key& key, common::Error* 
 bool LoadKey(Key& key, bool create) {
     std::lock_guard lock(g_keyMutex);
     auto file = SecretStore::KeyFilePath();
-    if (ReadKey(file, key)) return true;
+    common::Error why;
+    const KeyFile state = ReadKey(file, key, why);
+    if (state == KeyFile::Read) return true;
     if (!create) return false;
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        Log::Warning("the device key file is damaged; making a new key");
+    if (state == KeyFile::Unusable) {
+        // Not replaced: it may be a good key this run cannot reach.
+        Log::Error("the device key cannot be used (" + why.message + "); no secret is stored");
+        return false;
+    }
+    if (state == KeyFile::Damaged) {
+        common::Error err;
+        auto aside = common::MoveAside(file, &err);
+        if (!aside) {
+            Log::Error("the device key is damaged (" + why.message +
+                       ") and cannot be moved aside (" + err.message + "); no secret is stored");
+            return false;
+        }
+        Log::Error("the device key is damaged (" + why.message + "); it is kept as " +
+                   aside->filename().string() + " and a new key is made");
     }
     if (RAND_bytes(key.data(), static_cast<int>(kKeyBytes)) != 1) return false;
     if (common::Error err; !WriteKey(file, key, &err)) {

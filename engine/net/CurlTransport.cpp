@@ -43,10 +43,6 @@ CURLcode AddTrust(CURL*, void* sslCtx, void* user) {
     return CURLE_OK;
 }
 
-bool IsRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // One hop of a request on the worker thread.
 struct Transfer {
     RequestId id = 0;
@@ -65,6 +61,12 @@ struct Transfer {
     bool overCap = false;
     bool sinkRefused = false;
     size_t streamed = 0;  // bytes handed to the request's body sink
+    // Resending: libcurl sends a request again by itself when a reused connection gave no
+    // reply, on every pooled connection in turn. Here a request goes out once; only one that
+    // no byte of reached a connection may go again, once.
+    int attempts = 0;     // connections the request was about to be sent on
+    size_t bytesOut = 0;  // bytes written to a connection, over all attempts
+    bool resendRefused = false;
     std::shared_ptr<const CertList> extraTrust;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -97,6 +99,23 @@ struct Transfer {
         return n;
     }
 
+    static int OnPrerequest(void* user, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        ++t->attempts;
+        if (t->attempts == 1 || (t->attempts == 2 && t->bytesOut == 0)) return CURL_PREREQFUNC_OK;
+        t->resendRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+
+    // Verbose output goes nowhere; only the counts of bytes written are kept.
+    static int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT ||
+            type == CURLINFO_SSL_DATA_OUT)
+            t->bytesOut += size;
+        return 0;
+    }
+
     // The reply being received has a 2xx status (known once its headers are in).
     bool Successful() const {
         long status = 0;
@@ -107,19 +126,7 @@ struct Transfer {
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
-        std::string_view line(data, n);
-        if (line.starts_with("HTTP/")) {
-            // A new reply (after "100 Continue" or an interim one): start over.
-            t->response.headers.clear();
-            t->response.reason.clear();
-            size_t sp1 = line.find(' ');
-            size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-            if (sp2 != std::string_view::npos)
-                t->response.reason = common::Trim(line.substr(sp2 + 1));
-        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-            t->response.headers.emplace_back(common::Trim(line.substr(0, colon)),
-                                             common::Trim(line.substr(colon + 1)));
-        }
+        ReadReplyHeadLine(std::string_view(data, n), t->response);
         return n;
     }
 };
@@ -278,6 +285,13 @@ private:
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, rq.localFile ? "file" : "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        if (!rq.localFile) {
+            curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnPrerequest);
+            curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+            curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug);
+            curl_easy_setopt(e, CURLOPT_DEBUGDATA, t.get());
+            curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        }
         if ((t->extraTrust = TrustFor(rq.url))) {
             // A store of its own (not libcurl's shared cached one), on a connection nobody else
             // reuses, so the extra trust stays with this host and this request.
@@ -350,6 +364,8 @@ private:
                 r.error = "the reply is larger than " + std::to_string(t->cap) + " bytes";
             else if (t->sinkRefused)
                 r.error = "the reply's body could not be stored";
+            else if (t->resendRefused)
+                r.error = "the server closed the connection without a reply";
             else
                 r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result);
             r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
@@ -360,30 +376,15 @@ private:
             r.status = 200;
             return Complete(id, std::move(r));
         }
-        if (!IsRedirect(status) || t->request.maxRedirects <= 0) return Complete(id, std::move(r));
-
-        char* next = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &next);
-        if (!next) return Complete(id, std::move(r));  // a redirect status without a target
-        std::string location = next;
-        if (t->redirects >= t->request.maxRedirects)
-            return Fail(id, "too many redirects", false, status);
-        if (!IsHttpOrHttps(location) ||
-            (t->request.httpsOnly && !IsSecureOrAllowedLoopback(location)))
-            return Fail(id, "a redirect to a disallowed address was refused", false, status);
-
-        HttpRequest again = std::move(t->request);
-        again.url = location;
-        bool post = again.method == HttpRequest::Method::Post;
-        if (status == 303 || (post && (status == 301 || status == 302))) {
-            again.method = HttpRequest::Method::Get;
-            again.body = HttpRequest::Body::None;
-            again.form.clear();
-            again.parts.clear();
-        }
-        bool keep = t->keepHeaders && SameOrigin(t->firstUrl, location);
-        Start(id, std::move(again), std::move(t->firstUrl), keep, t->deadline, t->redirects + 1,
-              t->cap);
+        char* location = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+        RedirectStep step = NextRedirectStep(std::move(t->request), status, location, t->redirects,
+                                             t->firstUrl, t->keepHeaders);
+        if (step.kind == RedirectStep::Kind::Final) return Complete(id, std::move(r));
+        if (step.kind == RedirectStep::Kind::Refuse)
+            return Fail(id, std::move(step.refused), false, status);
+        Start(id, std::move(step.next), std::move(t->firstUrl), step.keepHeaders, t->deadline,
+              t->redirects + 1, t->cap);
     }
 
     Answer answer_;  // set before the worker starts

@@ -113,6 +113,52 @@ std::optional<std::string> RefusedAddress(const HttpRequest& request) {
     return std::nullopt;
 }
 
+void ReadReplyHeadLine(std::string_view line, HttpResponse& response) {
+    if (line.starts_with("HTTP/")) {
+        response.headers.clear();
+        response.reason.clear();
+        const size_t sp1 = line.find(' ');
+        const size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+        if (sp2 != std::string_view::npos) response.reason = common::Trim(line.substr(sp2 + 1));
+    } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+        response.headers.emplace_back(common::Trim(line.substr(0, colon)),
+                                      common::Trim(line.substr(colon + 1)));
+    }
+}
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+RedirectStep NextRedirectStep(HttpRequest request, long status, const char* location, int redirects,
+                              const std::string& firstUrl, bool keepHeaders) {
+    RedirectStep step;
+    if (request.localFile || !IsRedirectStatus(status) || request.maxRedirects <= 0 || !location)
+        return step;  // a redirect status without a target is the final reply
+    step.kind = RedirectStep::Kind::Refuse;
+    const std::string next = location;
+    if (redirects >= request.maxRedirects) {
+        step.refused = "too many redirects";
+        return step;
+    }
+    if (!IsHttpOrHttps(next) || (request.httpsOnly && !IsSecureOrAllowedLoopback(next))) {
+        step.refused = "a redirect to a disallowed address was refused";
+        return step;
+    }
+    step.kind = RedirectStep::Kind::Follow;
+    const bool post = request.method == HttpRequest::Method::Post;
+    step.next = std::move(request);
+    step.next.url = next;
+    if (status == 303 || (post && (status == 301 || status == 302))) {
+        step.next.method = HttpRequest::Method::Get;
+        step.next.body = HttpRequest::Body::None;
+        step.next.form.clear();
+        step.next.parts.clear();
+    }
+    step.keepHeaders = keepHeaders && SameOrigin(firstUrl, next);
+    return step;
+}
+
 // ---------------------------------------------------------------- core
 
 namespace detail {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,23 @@ std::shared_ptr<HttpTransport> MakeCurlTransport();
 // Why the request's address may not be fetched (not http or https, https asked for, a file
 // read that is not a file URL), or nothing when it may.
 std::optional<std::string> RefusedAddress(const HttpRequest& request);
+
+// One line of a reply's head as it arrives (with or without its CR LF). A status line
+// ("HTTP/1.1 200 OK") starts a new reply, as after "100 Continue": the headers and reason so far
+// are dropped. Other lines with a colon add a header, trimmed; the rest is ignored.
+void ReadReplyHeadLine(std::string_view line, HttpResponse& response);
+
+// What a reply of `status` that names `location` (resolved against the request's address) does
+// to the request that got it, after `redirects` earlier hops from `firstUrl`.
+struct RedirectStep {
+    enum class Kind { Final, Follow, Refuse } kind = Kind::Final;
+    HttpRequest next;          // Follow: the request for the next hop
+    bool keepHeaders = false;  // Follow: the caller's headers go along (the origin is the same)
+    std::string refused;       // Refuse: why the request fails
+};
+bool IsRedirectStatus(long status);
+RedirectStep NextRedirectStep(HttpRequest request, long status, const char* location, int redirects,
+                              const std::string& firstUrl, bool keepHeaders);
 
 // Answers from a script and keeps every request it is given, for tests. A scripted reply is
 // the final one (no redirects are followed); answers reach the client's callbacks at its next

@@ -264,8 +264,9 @@ bool EventSystem::Cancel() {
 }
 
 void EventSystem::ReleaseAll() {
-    for (auto& [id, e] : pointers_) {
-        if (pressed_[id]) {
+    for (auto& entry : pointers_) {
+        auto& e = entry.second;  // not a structured binding: clang 14 cannot capture one
+        if (pressed_[entry.first]) {
             if (GameObject* press = e.pointerPress.get())
                 ExecuteEvents::Execute<IPointerUpHandler>(
                     press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });

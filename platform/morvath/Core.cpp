@@ -3,9 +3,11 @@
 #include <lz4.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "common/ReadFile.h"
 #include "platform/morvath/Bytes.h"
 #include "platform/morvath/StateFile.h"
 
@@ -99,8 +101,10 @@ void Core::Shutdown() {
     {
         std::lock_guard lk(mu_);
         bramPath_.clear();
+        bramWritable_ = true;
     }
     // The callbacks belong to the session that ends; never call them after it.
+    log_ = nullptr;
     std::lock_guard rl(regMu_);
     std::fill(std::begin(callbacks_), std::end(callbacks_), nullptr);
     std::fill(std::begin(dispatchers_), std::end(dispatchers_), nullptr);
@@ -266,11 +270,23 @@ bool Core::LoadState(const char* path, int crc) {
         if (!layout_) return false;
         id = layout_->id;
     }
-    if (crc != 0 && static_cast<uint32_t>(crc) != id) return false;
-    const auto bytes = ReadWholeFile(path, kMaxFileSize);
-    if (!bytes) return false;
-    const auto decoded = DecodeFile(FileKind::State, id, bytes->data(), bytes->size());
-    if (!decoded) return false;
+    const std::string name = path;
+    if (crc != 0 && static_cast<uint32_t>(crc) != id) {
+        Report("save state: " + name + " was asked for under another ROM id; not loaded");
+        return false;
+    }
+    common::Error err;
+    const auto bytes = ReadWholeFile(name, kMaxFileSize, &err);
+    if (!bytes) {
+        Report("save state: " + err.message + "; not loaded, the file is left as it is");
+        return false;
+    }
+    std::string why;
+    const auto decoded = DecodeFile(FileKind::State, id, bytes->data(), bytes->size(), &why);
+    if (!decoded) {
+        Report("save state: " + name + " " + why + "; not loaded, the file is left as it is");
+        return false;
+    }
     std::lock_guard lk(mu_);
     if (!layout_ || layout_->id != id) return false;
     std::memcpy(state_.data(), decoded->data(), kStateSize);
@@ -281,6 +297,7 @@ bool Core::LoadState(const char* path, int crc) {
 void Core::SetBramPath(const char* path) {
     std::lock_guard lk(mu_);
     bramPath_ = path ? path : "";
+    bramWritable_ = true;
 }
 
 void Core::LoadBram() {
@@ -292,10 +309,38 @@ void Core::LoadBram() {
         path = bramPath_;
         id = layout_->id;
     }
-    const auto bytes = ReadWholeFile(path, kMaxFileSize);
-    if (!bytes) return;
-    const auto decoded = DecodeFile(FileKind::Bram, id, bytes->data(), bytes->size());
-    if (!decoded) return;
+    common::Error err;
+    const auto bytes = ReadWholeFile(path, kMaxFileSize, &err);
+    std::string why;
+    if (!bytes && err.code == ENOENT) return;  // none yet
+    if (!bytes && err.code != EFBIG) {
+        // Perhaps a good file this run cannot reach: never replaced by a blank one.
+        {
+            std::lock_guard lk(mu_);
+            if (bramPath_ == path) bramWritable_ = false;
+        }
+        Report("backup RAM: " + err.message +
+               "; the game starts without it and it is not written over");
+        return;
+    }
+    std::optional<std::vector<uint8_t>> decoded;
+    if (bytes) decoded = DecodeFile(FileKind::Bram, id, bytes->data(), bytes->size(), &why);
+    if (!decoded) {
+        std::string what = bytes ? path + " " + why : err.message;
+        common::Error moved;
+        if (auto aside = common::MoveAside(path, &moved)) {
+            Report("backup RAM: " + what + "; it is kept as " + aside->filename().string() +
+                   " and the game starts with empty backup RAM");
+        } else {
+            {
+                std::lock_guard lk(mu_);
+                if (bramPath_ == path) bramWritable_ = false;
+            }
+            Report("backup RAM: " + what + ", and it cannot be moved aside (" + moved.message +
+                   "); the game starts without it and it is not written over");
+        }
+        return;
+    }
     std::lock_guard lk(mu_);
     if (!layout_ || layout_->id != id) return;
     std::memcpy(state_.data() + kBramOff, decoded->data(), kBramSize);
@@ -307,12 +352,18 @@ void Core::SaveBram() {
     std::vector<uint8_t> bram;
     {
         std::lock_guard lk(mu_);
-        if (!layout_ || bramPath_.empty()) return;
+        if (!layout_ || bramPath_.empty() || !bramWritable_) return;
         path = bramPath_;
         id = layout_->id;
         bram.assign(state_.begin() + kBramOff, state_.begin() + kBramOff + kBramSize);
     }
-    WriteFileAtomic(path, EncodeFile(FileKind::Bram, id, bram.data(), bram.size()));
+    common::Error err;
+    if (!WriteFileAtomic(path, EncodeFile(FileKind::Bram, id, bram.data(), bram.size()), &err))
+        Report("backup RAM: not written (" + err.message + ")");
+}
+
+void Core::Report(const std::string& line) {
+    if (MorvathStringCallback log = log_.load()) log(line.c_str());
 }
 
 // --- ROM and RAM ---------------------------------------------------------------------------------

@@ -75,6 +75,8 @@ public:
     int RewindFrames();
 
     void Register(int which, MorvathStringCallback cb, MorvathDispatcher dispatcher);
+    // Where file faults are reported, one line each; cleared at Shutdown.
+    void SetLog(MorvathStringCallback cb) { log_ = cb; }
     void FireDialog(int which, const std::string& text);
     void TestFireDialogs(const char* text);
 
@@ -95,7 +97,8 @@ private:
     bool TryStep(Clock::time_point deadline);
     bool StepOnce(uint16_t pad1, uint16_t pad2);  // under stepMu_
     void ReplacedLocked();                        // under mu_: the state was set from outside
-    void PublishLocked();                         // under mu_: show the picture of state_
+    void Report(const std::string& line);
+    void PublishLocked();  // under mu_: show the picture of state_
     uint16_t Masked(uint16_t pad) const;
 
     std::mutex stepMu_;
@@ -109,6 +112,8 @@ private:
     std::vector<uint8_t> state_;
     std::vector<uint8_t> mainBack_;  // picture drawn when the state is set from outside
     std::string bramPath_;
+    // False while the file at bramPath_ could not be read: it is not written over then.
+    bool bramWritable_ = true;
     std::atomic<uint64_t> gen_{0};
 
     std::mutex histMu_;
@@ -121,6 +126,7 @@ private:
     std::vector<int16_t> ring_;
     size_t ringHead_ = 0, ringSize_ = 0;
 
+    std::atomic<MorvathStringCallback> log_{nullptr};
     std::mutex regMu_;
     MorvathStringCallback callbacks_[5] = {};
     MorvathDispatcher dispatchers_[5] = {};

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -386,6 +387,10 @@ void Lan::ReadLocked() {
         CloseConnLocked();  // closed by the peer, or failed
         return;
     }
+    ConsumeLocked();
+}
+
+void Lan::ConsumeLocked() {
     size_t pos = 0;
     while (fd_ >= 0 && in_.size() - pos >= kMsgHeader) {
         const uint32_t len = Rd32(&in_[pos]);
@@ -467,6 +472,49 @@ bool Lan::HandleLocked(uint8_t type, const uint8_t* p, size_t n) {
         default:
             return false;
     }
+}
+
+std::vector<uint8_t> Lan::ReceiveForTesting(bool asHost, uint32_t romId, const uint8_t* bytes,
+                                            size_t size, size_t chunk) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) return {};
+    std::vector<uint8_t> sent;
+    auto drain = [&] {
+        uint8_t buf[65536];
+        for (ssize_t n; (n = recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            sent.insert(sent.end(), buf, buf + n);
+    };
+    std::lock_guard lk(mu_);
+    role_ = asHost ? Role::Host : Role::Guest;
+    multiplayer_ = true;
+    romLoaded_ = true;
+    romId_ = romId;
+    romTitle_ = "FUZZ";
+    fd_ = pair[0];
+    conn_ = Conn::Handshaking;
+    connSince_ = Clock::now();
+    if (!asHost) {
+        uint8_t join[6];
+        std::memcpy(join, kProtoMagic, 4);
+        Wr16(join + 4, kProtocolVersion);
+        SendLocked(kJoin, join, sizeof join);
+    }
+    chunk = std::max<size_t>(chunk, 1);
+    for (size_t at = 0; at < size && fd_ >= 0; at += chunk) {
+        in_.insert(in_.end(), bytes + at, bytes + std::min(size, at + chunk));
+        ConsumeLocked();
+        if (fd_ >= 0) ProgressLocked(connSince_);
+        drain();
+    }
+    CloseConnLocked();
+    close(pair[1]);
+    role_ = Role::None;
+    multiplayer_ = false;
+    romLoaded_ = false;
+    everSynced_ = false;
+    quitting_ = false;
+    frame_ = nextSend_ = nextRemote_ = 0;
+    return sent;
 }
 
 void Lan::SendLocked(uint8_t type, const uint8_t* p, size_t n) {

@@ -73,6 +73,14 @@ public:
     bool Step(uint16_t localPad, Clock::time_point deadline,
               const std::function<void(uint16_t, uint16_t)>& run);
 
+    // Tests and fuzzing: `bytes` as a peer sends them, `chunk` bytes at a time, to this side of
+    // a connection just opened (the host, or a guest that has sent its JOIN) while a ROM of
+    // `romId` runs in two-player mode, with the connection's own checks between the chunks. No
+    // thread or network is used: a socket pair stands in for the connection, which is closed
+    // again at the end. What this side sent, framed. Not while a real session runs.
+    std::vector<uint8_t> ReceiveForTesting(bool asHost, uint32_t romId, const uint8_t* bytes,
+                                           size_t size, size_t chunk);
+
 private:
     enum class Role { None, Host, Guest };
     enum class Conn { None, Connecting, Handshaking, Ready };
@@ -89,6 +97,7 @@ private:
     void AcceptLocked();
     void FinishConnectLocked();
     void ReadLocked();
+    void ConsumeLocked();  // the whole messages in in_
     void WriteLocked();
     bool HandleLocked(uint8_t type, const uint8_t* p, size_t n);
     void ProgressLocked(Clock::time_point now);

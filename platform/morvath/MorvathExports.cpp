@@ -201,6 +201,9 @@ MORVATH_EXPORT int MorvathRewindFrames(void) {
 MORVATH_EXPORT uint32_t MorvathServerPort(void) {
     return C().lan().ServerPort();
 }
+MORVATH_EXPORT void MorvathSetLogFunc(MorvathStringCallback callback) {
+    C().SetLog(callback);
+}
 MORVATH_EXPORT void MorvathTestFireDialogCallbacks(const char* text) {
     C().TestFireDialogs(text);
 }

@@ -1,14 +1,13 @@
 #include "platform/morvath/StateFile.h"
 
-#include <fcntl.h>
 #include <lz4.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/AtomicWrite.h"
+#include "common/ReadFile.h"
 #include "platform/morvath/Bytes.h"
 #include "platform/morvath/Machine.h"
 
@@ -61,22 +60,36 @@ std::vector<uint8_t> EncodeFile(FileKind kind, uint32_t romId, const uint8_t* da
 }
 
 std::optional<std::vector<uint8_t>> DecodeFile(FileKind kind, uint32_t romId, const uint8_t* file,
-                                               size_t size) {
-    if (!file || size < kFileHeaderSize || size > kMaxFileSize) return std::nullopt;
-    if (std::memcmp(file, Magic(kind), 4) != 0) return std::nullopt;
-    if (Rd16(file + 4) != kFileVersion || Rd16(file + 6) != kFileHeaderSize) return std::nullopt;
-    if (Rd32(file + 8) != romId) return std::nullopt;
+                                               size_t size, std::string* why) {
+    auto refuse = [why](std::string text) -> std::optional<std::vector<uint8_t>> {
+        if (why) *why = std::move(text);
+        return std::nullopt;
+    };
+    const char* what = kind == FileKind::State ? "save state" : "backup RAM";
+    if (!file || size < kFileHeaderSize)
+        return refuse("is shorter than the " + std::to_string(kFileHeaderSize) + "-byte header");
+    if (size > kMaxFileSize)
+        return refuse("is larger than " + std::to_string(kMaxFileSize) + " bytes");
+    if (std::memcmp(file, Magic(kind), 4) != 0)
+        return refuse(std::string("is not a ") + what + " file");
+    if (Rd16(file + 4) != kFileVersion || Rd16(file + 6) != kFileHeaderSize)
+        return refuse("has version " + std::to_string(Rd16(file + 4)) + ", not " +
+                      std::to_string(kFileVersion));
+    if (Rd32(file + kCrcAt) != FileCrc(file, size))
+        return refuse("is damaged (its checksum does not match)");
+    if (Rd32(file + 8) != romId) return refuse("belongs to another ROM");
     const size_t dataSize = DataSize(kind);
-    if (Rd32(file + 12) != dataSize) return std::nullopt;
-    if (Rd32(file + 16) != size - kFileHeaderSize) return std::nullopt;
-    if (Rd32(file + kCrcAt) != FileCrc(file, size)) return std::nullopt;
+    if (Rd32(file + 12) != dataSize || Rd32(file + 16) != size - kFileHeaderSize)
+        return refuse("is damaged (the sizes in its header are wrong)");
     const uint8_t* payload = file + kFileHeaderSize;
     const size_t payloadSize = size - kFileHeaderSize;
     std::vector<uint8_t> out(dataSize);
     if (kind == FileKind::State) {
-        if (!DecodeCompressedState(payload, payloadSize, out.data())) return std::nullopt;
+        if (!DecodeCompressedState(payload, payloadSize, out.data()))
+            return refuse("is damaged (the state does not decompress)");
     } else {
-        if (payloadSize != dataSize) return std::nullopt;
+        if (payloadSize != dataSize)
+            return refuse("is damaged (the sizes in its header are wrong)");
         std::memcpy(out.data(), payload, dataSize);
     }
     return out;
@@ -96,24 +109,13 @@ bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
     return common::WriteAtomic(path, bytes, err);
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize) {
-    if (path.empty()) return std::nullopt;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<uint8_t> out;
-    uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || out.size() + static_cast<size_t>(n) > maxSize) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize,
+                                                  common::Error* err) {
+    if (path.empty()) {
+        common::Fail(err, {ENOENT, "no file name"});
+        return std::nullopt;
     }
-    close(fd);
-    return out;
+    return common::ReadFileBytes(path, maxSize, err);
 }
 
 }  // namespace morvath

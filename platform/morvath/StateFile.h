@@ -30,18 +30,23 @@ inline constexpr size_t kMaxFileSize = 1 << 20;
 
 std::vector<uint8_t> EncodeFile(FileKind kind, uint32_t romId, const uint8_t* data, size_t size);
 // The decoded data when every header field, the checksum and the payload are right and the file
-// belongs to romId; nothing otherwise.
+// belongs to romId;
+// nothing otherwise, and *why (when given) says what was wrong ("is damaged (...)", "belongs to
+// another ROM", ...), to follow the file's name.
 std::optional<std::vector<uint8_t>> DecodeFile(FileKind kind, uint32_t romId, const uint8_t* file,
-                                               size_t size);
+                                               size_t size, std::string* why = nullptr);
 
 // A compressed state as it travels (one LZ4 block): true only when it decodes, with bounds on
 // both sides, to exactly kStateSize bytes into out.
 bool DecodeCompressedState(const uint8_t* src, size_t size, uint8_t* out);
 
 // Whole-file helpers. WriteFileAtomic is common::WriteAtomic: a temporary file in the same
-// folder, synced and renamed over path; *err, when given, says why it failed.
+// folder, synced, renamed over path, the folder synced; ReadWholeFile is common::ReadFileBytes:
+// a regular file of at most maxSize bytes, refused at once otherwise, never blocking. *err,
+// when given, says why either failed.
 bool WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
                      common::Error* err = nullptr);
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize);
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxSize,
+                                                  common::Error* err = nullptr);
 
 }  // namespace morvath

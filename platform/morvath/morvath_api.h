@@ -152,6 +152,10 @@ int64_t MorvathRewindMemoryBytes(void);
 int MorvathRewindFrames(void);
 // The TCP port the local-network server listens on (useful with port 0), 0 when none.
 uint32_t MorvathServerPort(void);
+// Where the core reports a file it could not use or write (backup RAM, a save state): one line
+// each, naming the file, what was wrong and what the core did, called on the thread that made
+// the call. Null stops the reports; ShutDownMorvath clears it.
+void MorvathSetLogFunc(MorvathStringCallback callback);
 // Test hook: calls the dispatcher of every registered dialog callback, in registration-table
 // order (show, close, with code, with retry, wrong ROM), with `text`, from a thread of the core,
 // and returns when all have been dispatched.

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "common/AtomicWrite.h"
+#include "common/ReadFile.h"
 #include "common/Strings.h"
 #include "tests/support/WorldFixture.h"
 
@@ -123,6 +125,104 @@ TEST(WriteAtomicTest, AReadOnlyFolderIsRefused) {
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(err.code, EACCES);
     EXPECT_EQ(Read(file), "old");
+}
+
+TEST(ReadFileTest, ReadsRegularFilesUpToTheCapAndRefusesAnythingElseAtOnce) {
+    TempDir dir;
+    std::ofstream(dir / "small", std::ios::binary) << std::string("a\0b", 3);
+    std::ofstream(dir / "empty");
+    std::ofstream(dir / "big") << "x";
+    fs::resize_file(dir / "big", 64u << 20);  // sparse
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);  // no writer: an open would wait
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink(dir / "small", dir / "link");
+    struct Case {
+        const char* name;
+        size_t cap;
+        std::optional<std::string> bytes;
+        int code;
+        std::string says;
+    };
+    const std::string root = dir.path().string() + "/";
+    const std::vector<Case> cases = {
+        {"small", 3, std::string("a\0b", 3), 0, ""},
+        {"link", 16, std::string("a\0b", 3), 0, ""},
+        {"empty", 0, std::string(), 0, ""},
+        {"small", 2, std::nullopt, EFBIG, root + "small holds 3 bytes, more than the 2 allowed"},
+        {"big", 1 << 20, std::nullopt, EFBIG, root + "big holds 67108864 bytes"},
+        {"folder", 1 << 20, std::nullopt, EISDIR, root + "folder is a directory"},
+        {"fifo", 1 << 20, std::nullopt, ENODEV, root + "fifo is a FIFO, not a file"},
+        {"zero", 1 << 20, std::nullopt, ENODEV, root + "zero is a character device, not a file"},
+        {"missing", 1 << 20, std::nullopt, ENOENT, "cannot open " + root + "missing: No such"},
+    };
+    for (const Case& c : cases) {
+        common::Error err{1, "stale"};
+        auto text = common::ReadFile(dir / c.name, c.cap, &err);
+        auto bytes = common::ReadFileBytes(dir / c.name, c.cap);
+        EXPECT_EQ(text, c.bytes) << c.name;
+        EXPECT_EQ(bytes.has_value(), c.bytes.has_value()) << c.name;
+        EXPECT_EQ(err.code, c.code) << c.name;
+        EXPECT_NE(err.message.find(c.says), std::string::npos) << c.name << ": " << err.message;
+    }
+}
+
+TEST(ReadFileTest, MoveAsideKeepsTheFileWholeUnderAFreeName) {
+    TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    std::vector<fs::path> aside;
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(file) << "version " << i;
+        auto moved = common::MoveAside(file);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->parent_path(), dir.path());
+        EXPECT_TRUE(moved->filename().string().starts_with("prefs.json.bad-"));
+        aside.push_back(*moved);
+    }
+    EXPECT_FALSE(fs::exists(file));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(aside[i]), "version " + std::to_string(i));
+    common::Error err;
+    EXPECT_FALSE(common::MoveAside(dir / "missing", &err));
+    EXPECT_EQ(err.code, ENOENT);
+}
+
+TEST(WriteAtomicTest, OnlyTheLeftoversOfWritersThatAreGoneAreRemoved) {
+    TempDir dir;
+    const std::string me = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    const std::string gone = "999999999";
+    const std::vector<std::string> leftovers = {"prefs.json.tmp-" + gone + "-3",
+                                                "0.sav.tmp-" + gone + "-interrupted"};
+    const std::vector<std::string> kept = {
+        "prefs.json",
+        "0.sav",
+        "0.sav.tmp-" + me + "-1",      // this process may be writing it
+        "0.sav.tmp-" + parent + "-1",  // so may a running one
+        "0.sav.tmp-",
+        "0.sav.tmp-x-1",
+        "0.sav.tmp-" + gone,
+        "0.sav.tmp-" + gone + "-",
+        "0.sav.tmp-" + gone + "-A",
+        ".tmp-" + gone + "-1"};
+    for (const auto& n : leftovers) {
+        EXPECT_TRUE(common::IsWriteAtomicTemporary(n)) << n;
+        std::ofstream(dir / n) << "half";
+    }
+    for (const auto& n : kept) std::ofstream(dir / n) << "kept";
+    EXPECT_TRUE(common::IsWriteAtomicTemporary("0.sav.tmp-" + me + "-1"));
+    EXPECT_FALSE(common::IsWriteAtomicTemporary("0.sav.tmp-x-1"));
+    fs::create_directories(dir / "Save");
+    std::ofstream(dir / "Save" / ("1.sav.tmp-" + gone + "-1")) << "below";
+
+    auto removed = common::RemoveWriteAtomicLeftovers(dir.path());
+    std::sort(removed.begin(), removed.end());
+    std::vector<fs::path> expected = {dir / leftovers[1], dir / leftovers[0]};
+    EXPECT_EQ(removed, expected);
+    std::vector<std::string> left = kept;
+    left.push_back("Save");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Names(dir.path()), left);
+    EXPECT_TRUE(fs::exists(dir / "Save" / ("1.sav.tmp-" + gone + "-1"))) << "one folder only";
 }
 
 TEST(StringsTest, LowerTrimAndCaseBlindEquality) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
 #include "engine/core/Clock.h"
 #include "framework/MyTime.h"
 #include "tests/support/WorldFixture.h"
@@ -48,6 +52,32 @@ TEST(DateTimeTest, InvariantParseAcceptsOnlyTheExactForm) {
     for (const char* bad : {"", "2025-12-31 23:59:58", "31/02/2025 10:00:00", "31/12/2025 24:00:00",
                             "1/1/2025 1:1:1", "31/12/2025 23:59:58x"})
         EXPECT_FALSE(DateTime::ParseInvariant(bad)) << bad;
+}
+
+TEST(DateTimeTest, ReadingsFromAnyNumberStayOnTheCalendar) {
+    // A server's clock or a stored save time can be any 64-bit number.
+    const int64_t huge = std::numeric_limits<int64_t>::max();
+    const int64_t tiny = std::numeric_limits<int64_t>::min();
+    struct Case {
+        DateTime at;
+        const char* shows;
+    };
+    const std::vector<Case> cases = {
+        {MyTime::GetTimeSinceUnixEpoch(huge), "31/12/9999 23:59:59"},
+        {MyTime::GetTimeSinceUnixEpoch(tiny), "01/01/0001 00:00:00"},
+        {DateTime::UtcFromUnixMs(huge).AddMilliseconds(huge), "31/12/9999 23:59:59"},
+        {DateTime::UtcFromUnixMs(0).AddMilliseconds(tiny), "01/01/0001 00:00:00"},
+        {MyTime::GetTimeSinceToday(huge), "31/12/9999 23:59:59"},
+        {MyTime::GetTimeSinceMonday(tiny), "01/01/0001 00:00:00"},
+        {MyTime::GetTimeSinceUnixEpoch(1772600767000LL), "04/03/2026 05:06:07"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.at.ToString("dd/MM/yyyy HH:mm:ss"), c.shows);
+        const DateTime local = c.at.ToLocalTime();
+        EXPECT_GE(local.readingMs, DateTime::kMinReadingMs);
+        EXPECT_LE(local.readingMs, DateTime::kMaxReadingMs);
+        EXPECT_LE(std::abs(local.ToUniversalTime().readingMs - c.at.readingMs), 86400000);
+    }
 }
 
 TEST(ClockTextTest, SecondsAsClockText) {

@@ -203,6 +203,8 @@ TEST_F(SaveSlotTest, UnderAgeFolderCopyKeepsTheFileNamesAndRunsOnce) {
     WriteText(source / "Save1.sav", "named save");
     WriteText(source / "1Bram.sav", "bram");
     WriteText(source / "nested" / "deep.sav", "not copied");
+    // What a write killed part-way leaves beside a slot is not a save.
+    WriteText(source / "0.sav.tmp-999999999-4", "half a save");
 
     store().CopyFolderSaveToSaveUnderage();
     EXPECT_FALSE(fs::exists(target)) << "only for an under-age user";

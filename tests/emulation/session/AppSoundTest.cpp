@@ -129,7 +129,9 @@ TEST(AppSoundTest, InPlayTheMachinesSoundIsHeardAndTheDpadAddsItsTone) {
     Heard window = Play(kXvfb, dir.path(), play + " --keys rightArrow@1-330", r);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("app: window"), std::string::npos) << r.output;
-    if (kJudgeLoudness) EXPECT_GT(window.Peak(1.0, 5.0), 0.01f);
+    if (kJudgeLoudness) {
+        EXPECT_GT(window.Peak(1.0, 5.0), 0.01f);
+    }
 }
 
 TEST(AppSoundTest, WithTheSoundSettingOffEverySampleIsZero) {

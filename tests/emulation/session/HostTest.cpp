@@ -1,7 +1,10 @@
 // The session host over the real core and its emulation thread. Threaded: also run under
 // ThreadSanitizer.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/input/InputSystem.h"
 #include "engine/io/Files.h"
@@ -18,6 +21,11 @@
 using namespace sessiontest;
 
 namespace {
+
+std::string ReadSmallFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class HostTest : public SessionTest {
 protected:
@@ -308,23 +316,80 @@ TEST_F(HostTest, ARomThatDoesNotStartIsReportedAndLeadsBackToTheMainMenu) {
 TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
     GameSave* store = GameSave::Instance();
     ASSERT_EQ(store, nullptr) << "no account singleton before the managers exist";
-    StartSession();
+    CorvaneManager* h = StartSession();
     store = GameSave::Instance();
     ASSERT_NE(store, nullptr);
-    std::ofstream(store->GetSlotPath(2), std::ios::binary) << "not a state file";
-    store->SetCurFilePath(store->GetSlotPath(2));
-    CorvaneManager* h = StartSession();
-    EXPECT_EQ(store->CurFilePath(), "");
-    EXPECT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
-    EXPECT_EQ(Confirmation()->txtContent->text,
-              MyLocalizationManager::LoadKey("_DIALOG_CONTENT_STATE_FAILED"));
-    EXPECT_EQ(h->State(), ConsoleState::Pausing) << "held still behind the message";
-    Confirmation()->OnButtonClicked();
-    EXPECT_EQ(h->State(), ConsoleState::Playing);
     ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 5; }));
-    EXPECT_LT(CoreFrame(), 60u) << "a fresh game";
-    EXPECT_EQ(ActiveScene(), kHostScene);
+    h->PauseGame();
+    player.Linger(0.05);
+    ASSERT_TRUE(store->Save(0, nullptr));
+    const std::string good = ReadSmallFile(store->GetSlotPath(0));
+    ASSERT_GT(good.size(), 32u);
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
+
+    namespace fs = std::filesystem;
+    auto bytes = [](std::string b) {
+        return [b](const fs::path& p) { std::ofstream(p, std::ios::binary) << b; };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string says;  // after the file's path
+    };
+    const std::vector<Case> cases = {
+        {"text", bytes("not a state file"), " is shorter than the 32-byte header"},
+        {"empty", bytes(""), " is shorter than the 32-byte header"},
+        {"cut", bytes(good.substr(0, good.size() - 3)),
+         " is damaged (its checksum does not match)"},
+        {"flipped bit", bytes(flipped), " is damaged (its checksum does not match)"},
+        {"another title's",
+         bytes(ReadSmallFile(VH_FUZZ_CORPUS_DIR "/morvath/corpus/state_file/title2_frame201.sav")),
+         " belongs to another ROM"},
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "x"); },
+         " is a directory"},
+        {"FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, " is a FIFO, not a file"},
+        {"oversized",
+         [](const fs::path& p) {
+             std::ofstream(p) << "MVSF";
+             fs::resize_file(p, 3 << 20);
+         },
+         " holds 3145728 bytes, more than the 1048576 allowed"},
+    };
+    const fs::path slot = store->GetSlotPath(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(slot, ec);
+        c.make(slot);
+        const auto type = fs::symlink_status(slot).type();
+        const std::string before = type == fs::file_type::regular ? ReadSmallFile(slot) : "";
+        store->SetCurFilePath(slot);
+        vh::test::LogCapture log;
+        h = StartSession();
+        EXPECT_EQ(store->CurFilePath(), "");
+        EXPECT_EQ(h->State(), ConsoleState::Playing);
+        std::vector<std::string> about;
+        for (const auto& line : log.lines())
+            if (line.find(slot.string() + c.says) != std::string::npos) about.push_back(line);
+        ASSERT_EQ(about.size(), 1u) << "one line says what was wrong";
+        EXPECT_NE(about[0].find("; not loaded, the file is left as it is"), std::string::npos)
+            << about[0];
+        EXPECT_EQ(fs::symlink_status(slot).type(), type) << "the slot is left as it was";
+        if (type == fs::file_type::regular && c.says.find("holds") == std::string::npos) {
+            EXPECT_EQ(ReadSmallFile(slot), before);
+        }
+        ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
+        EXPECT_EQ(Confirmation()->txtContent->text,
+                  MyLocalizationManager::LoadKey("_DIALOG_CONTENT_STATE_FAILED"));
+        EXPECT_EQ(h->State(), ConsoleState::Pausing) << "held still behind the message";
+        Confirmation()->OnButtonClicked();
+        EXPECT_EQ(h->State(), ConsoleState::Playing);
+        ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 5; }));
+        EXPECT_LT(CoreFrame(), 60u) << "a fresh game";
+        EXPECT_EQ(ActiveScene(), kHostScene);
+    }
+    EXPECT_EQ(ReadSmallFile(store->GetSlotPath(0)), good) << "other slots are untouched";
 }
 
 TEST_F(HostTest, AFailingThreadEndsTheSessionCleanly) {

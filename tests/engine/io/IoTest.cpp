@@ -44,12 +44,43 @@ TEST_F(IoTest, InterruptedWriteLeavesTheOldFile) {
     EXPECT_EQ(Prefs::GetInt("value"), 1);
 }
 
-TEST_F(IoTest, CorruptPreferenceFileStartsEmpty) {
-    ASSERT_TRUE(Files::WriteAtomic(Prefs::path(), std::string("{not json")));
-    Prefs::Open(Prefs::path());
+TEST_F(IoTest, ACorruptPreferenceFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const auto file = Prefs::path();
+    ASSERT_TRUE(Files::WriteAtomic(file, std::string("{not json")));
+    vh::test::LogCapture log;
+    Prefs::Open(file);
     EXPECT_TRUE(Prefs::Keys().empty());
+    EXPECT_TRUE(Prefs::writable());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(file.string() + " is damaged (not JSON at byte 3); it is kept as "
+                                             "prefs.json.bad-"))
+        << log.lines()[0];
+    std::vector<std::filesystem::path> aside;
+    for (const auto& f : Files::List(file.parent_path()))
+        if (f.filename().string().starts_with("prefs.json.bad-")) aside.push_back(f);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(Files::ReadText(aside[0]).value_or(""), "{not json");
     Prefs::SetInt("x", 5);
     EXPECT_TRUE(Prefs::Save());
+    Prefs::Open(file);
+    EXPECT_EQ(Prefs::GetInt("x"), 5);
+}
+
+TEST_F(IoTest, APreferenceFileThatCannotBeReadIsNeverWrittenOver) {
+    const auto file = Prefs::path();
+    std::filesystem::create_directories(file / "inside");
+    vh::test::LogCapture log;
+    Prefs::Open(file);
+    EXPECT_FALSE(Prefs::writable());
+    EXPECT_TRUE(log.Contains(file.string() + " is a directory; running on defaults"));
+    Prefs::SetInt("x", 5);
+    EXPECT_EQ(Prefs::GetInt("x"), 5) << "the run goes on with the values it sets";
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+    EXPECT_EQ(log.lines().size(), 1u) << "said once";
+    std::filesystem::remove_all(file);
+    Prefs::Open(file);
+    EXPECT_TRUE(Prefs::writable()) << "a missing file is a fresh store";
 }
 
 TEST_F(IoTest, FilesUnderTheDataDirectory) {

@@ -2,8 +2,15 @@
 #include "engine/io/SecretStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "common/AtomicWrite.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
 #include "tests/support/WorldFixture.h"
@@ -97,13 +104,72 @@ TEST_F(SecretStoreTest, TheKeyFileIsPrivateAndAnotherKeyOpensNothing) {
     ASSERT_TRUE(SecretStore::Set("k", "new"));
     EXPECT_EQ(SecretStore::Get("k").value_or(""), "new");
 
-    // A damaged key file is replaced on the next write.
+    // A damaged key file is kept aside and replaced on the next write.
     ASSERT_TRUE(Files::WriteAtomic(keyFile, std::string("short")));
     EXPECT_FALSE(SecretStore::Get("k"));
     ASSERT_TRUE(SecretStore::Set("k", "again"));
     EXPECT_EQ(SecretStore::Get("k").value_or(""), "again");
     ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(keyFile.parent_path()))
+        if (e.path().filename().string().starts_with("device.key.bad-")) {
+            ++aside;
+            EXPECT_EQ(Files::ReadText(e.path()).value_or(""), "short");
+        }
+    EXPECT_EQ(aside, 1);
+}
+
+TEST_F(SecretStoreTest, AKeyFileThatCannotBeUsedIsNeverReplacedNorWaitedOn) {
+    namespace fs = std::filesystem;
+    const fs::path keyFile = SecretStore::KeyFilePath();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"directory", [&] { fs::create_directories(keyFile / "x"); }, " is not a file"},
+        {"FIFO", [&] { ::mkfifo(keyFile.c_str(), 0600); }, " is not a file"},
+        {"link", [&] { fs::create_symlink("/dev/zero", keyFile); }, "Too many levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(keyFile, ec);
+        c.make();
+        const auto type = fs::symlink_status(keyFile).type();
+        vh::test::LogCapture log;
+        EXPECT_FALSE(SecretStore::Set("k", "value")) << "nothing is stored without the key";
+        EXPECT_FALSE(SecretStore::Get("k"));
+        EXPECT_TRUE(log.Contains("the device key cannot be used")) << c.name;
+        EXPECT_TRUE(log.Contains(c.says)) << c.name;
+        EXPECT_EQ(fs::symlink_status(keyFile).type(), type) << "left as it was";
+    }
+    fs::remove(keyFile);
+}
+
+TEST_F(SecretStoreTest, TheKeyIsWrittenByTheOneAtomicWriter) {
+    // Writes of more than 16 bytes fail: the writer's step and reason come back, and neither a
+    // key nor a temporary file is left.
+    const auto keyFile = SecretStore::KeyFilePath();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    vh::test::LogCapture log;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool stored = SecretStore::Set("k", "value");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(log.Contains("could not write the device key file: cannot write " +
+                             keyFile.string() + ".tmp-"));
+    EXPECT_TRUE(log.Contains("File too large"));
+    for (auto& e : std::filesystem::directory_iterator(keyFile.parent_path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with("device.key")) << e.path();
 }
 
 TEST_F(SecretStoreTest, DeleteAndNoSecretInTheLog) {

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/morvath/Bytes.h"
 #include "platform/morvath/Rom.h"
@@ -494,6 +498,79 @@ TEST_F(MorvathCore, BackupRamKeepsTheHighScoreAcrossSessions) {
     m->LoadBram();
     m->Run(1);
     EXPECT_EQ(m->GetValueAtMorvath(MORVATH_RAM_HISCORE, 0, 1), 0);
+}
+
+// The core's reports, from any thread.
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+void Collect(const char* line) {
+    std::lock_guard lock(g_logMutex);
+    g_log.emplace_back(line);
+}
+std::vector<std::string> TakeLog() {
+    std::lock_guard lock(g_logMutex);
+    return std::exchange(g_log, {});
+}
+
+TEST_F(MorvathCore, BackupRamThatDoesNotReadIsKeptAsideOrLeftAloneAndSaid) {
+    namespace fs = std::filesystem;
+    const auto good = Path("good.brm");
+    m->SetBramSavePath(good.c_str());
+    m->WriteValueAtMorvath(MORVATH_RAM_SCORE1, 0x777, 0);
+    m->Run(2);
+    m->SaveBram();
+    const auto bytes = ReadFile(good);
+    m->MorvathSetLogFunc(&Collect);
+    TakeLog();
+
+    // Damaged: moved aside whole, the game starts on blank backup RAM, which is saved anew.
+    auto damaged = bytes;
+    damaged[40] ^= 0x10;
+    const auto file = Path("1Bram.sav");
+    WriteFile(file, damaged);
+    ASSERT_TRUE(m->Start(rom1));
+    m->SetBramSavePath(file.c_str());
+    m->LoadBram();
+    auto log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("backup RAM: " + file.string() +
+                          " is damaged (its checksum does not match); it is kept as "
+                          "1Bram.sav.bad-"),
+              std::string::npos)
+        << log[0];
+    EXPECT_FALSE(fs::exists(file));
+    std::vector<fs::path> aside;
+    for (auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with("1Bram.sav.bad-")) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), damaged);
+    m->SaveBram();
+    EXPECT_TRUE(fs::exists(file)) << "a new one takes its place";
+
+    // Not readable as a file: left as it is and never written over by this session.
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    ASSERT_TRUE(m->Start(rom1));
+    m->SetBramSavePath(file.c_str());
+    m->LoadBram();
+    m->SaveBram();
+    log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(file.string() + " is a directory; the game starts without it and it is "
+                                          "not written over"),
+              std::string::npos)
+        << log[0];
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+
+    // A failed write says so (a folder that is not there).
+    m->SetBramSavePath(Path("missing/1Bram.sav").c_str());
+    m->SaveBram();
+    log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("backup RAM: not written (cannot create a temporary file in"),
+              std::string::npos)
+        << log[0];
+    m->MorvathSetLogFunc(nullptr);
 }
 
 TEST_F(MorvathCore, RewindPlaysTheLastFramesNewestFirstAndContinuesFromThere) {

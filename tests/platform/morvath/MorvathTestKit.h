@@ -86,6 +86,7 @@ namespace mvtest {
     X(MorvathRewindMemoryBytes)        \
     X(MorvathRewindFrames)             \
     X(MorvathServerPort)               \
+    X(MorvathSetLogFunc)               \
     X(MorvathTestFireDialogCallbacks)
 // clang-format on
 
