@@ -12,6 +12,26 @@ namespace morvath {
 namespace {
 // Bookkeeping of one stored delta beyond its bytes (vector header, allocator, deque slot).
 constexpr size_t kEntryOverhead = sizeof(std::vector<uint8_t>) + 16;
+
+// out = a ^ b over n bytes, eight at a time (out may be a or b).
+void Xor(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        for (int k = 0; k < 4; ++k) x[k] ^= y[k];
+        std::memcpy(out + i, x, 32);
+    }
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        std::memcpy(out + i, &x, 8);
+    }
+    for (; i < n; ++i) out[i] = a[i] ^ b[i];
+}
 }  // namespace
 
 void RewindHistory::Setup(int seconds) {
@@ -42,7 +62,7 @@ void RewindHistory::Push(const uint8_t* state) {
         return;
     }
     scratch_.resize(kStateSize);
-    for (size_t i = 0; i < kStateSize; ++i) scratch_[i] = head_[i] ^ state[i];
+    Xor(scratch_.data(), head_.data(), state, kStateSize);
     packed_.resize(static_cast<size_t>(LZ4_compressBound(kStateSize)));
     const int n = LZ4_compress_default(
         reinterpret_cast<const char*>(scratch_.data()), reinterpret_cast<char*>(packed_.data()),
@@ -86,7 +106,7 @@ bool RewindHistory::PlaybackNext() {
         pos_ = 0;
         return false;
     }
-    for (size_t i = 0; i < kStateSize; ++i) cursor_[i] ^= scratch_[i];
+    Xor(cursor_.data(), cursor_.data(), scratch_.data(), kStateSize);
     --pos_;
     return true;
 }
