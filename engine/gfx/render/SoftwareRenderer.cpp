@@ -159,6 +159,7 @@ public:
         for (size_t i = 0; i < verts.size(); ++i)
             screen[i] = cam.WorldToScreenPoint(TransformPoint(*obj, verts[i])).xy();
         const auto& tris = mesh->triangles();
+        if (DrawAsSector(screen, tris, perVertex ? &colors : nullptr, tint)) return;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
             int a = tris[i], b = tris[i + 1], c = tris[i + 2];
             Color ca = perVertex ? Mul(colors[a], tint) : tint;
@@ -170,6 +171,90 @@ public:
     }
 
 private:
+    // A mesh that is a fan of triangles around one vertex, its rim on a circle and its colour
+    // one (as a round cooldown's ring is), drawn as the sector in one pass. False, drawing
+    // nothing, for any other mesh.
+    bool DrawAsSector(const std::vector<Vector2>& screen, const std::vector<int>& tris,
+                      const std::vector<Color>* colors, Color tint) {
+        const size_t n = tris.size() / 3;
+        if (n < 2) return false;
+        auto has = [&](size_t k, int v) {
+            return tris[3 * k] == v || tris[3 * k + 1] == v || tris[3 * k + 2] == v;
+        };
+        int centre = -1;
+        for (int i = 0; i < 3 && centre < 0; ++i) {
+            const int v = tris[i];
+            bool everywhere = true;
+            for (size_t k = 1; k < n && everywhere; ++k) everywhere = has(k, v);
+            if (everywhere) centre = v;
+        }
+        if (centre < 0) return false;
+        // The two rim vertices of triangle k, in the triangle's own order after the centre.
+        auto rimOf = [&](size_t k, int& u, int& v) {
+            const int* t = &tris[3 * k];
+            const int at = t[0] == centre ? 0 : t[1] == centre ? 1 : 2;
+            u = t[(at + 1) % 3];
+            v = t[(at + 2) % 3];
+            return u != centre && v != centre && u != v;
+        };
+        // The rim in fan order: each triangle shares one rim vertex with the one before.
+        std::vector<int> rim;
+        int u = 0, v = 0, u1 = 0, v1 = 0;
+        if (!rimOf(0, u, v) || !rimOf(1, u1, v1)) return false;
+        if (v == u1 || v == v1)
+            rim = {u, v};
+        else if (u == u1 || u == v1)
+            rim = {v, u};
+        else
+            return false;
+        for (size_t k = 1; k < n; ++k) {
+            if (!rimOf(k, u, v)) return false;
+            const int next = u == rim.back() ? v : v == rim.back() ? u : -1;
+            if (next < 0 || next == rim[rim.size() - 2]) return false;
+            rim.push_back(next);
+        }
+        // One colour, one circle, steps turning one way by less than half a turn, at most a
+        // full turn in all.
+        const Color c0 = colors ? (*colors)[centre] : Color::white();
+        for (int i : rim)
+            if (colors && !((*colors)[i] == c0)) return false;
+        const Vector2 o = screen[centre];
+        float radius = 0;
+        for (int i : rim) radius += (screen[i] - o).magnitude();
+        radius /= static_cast<float>(rim.size());
+        if (!(radius > 0.5f)) return false;
+        const float tolerance = std::max(0.05f, radius * 1e-3f);
+        for (int i : rim)
+            if (std::fabs((screen[i] - o).magnitude() - radius) > tolerance) return false;
+        float sweep = 0, turn = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const Vector2 a = screen[rim[k]] - o, b = screen[rim[k + 1]] - o;
+            const float cross = a.x * b.y - a.y * b.x, dot = a.x * b.x + a.y * b.y;
+            if (cross == 0 || (turn != 0 && (cross > 0) != (turn > 0))) return false;
+            turn = cross;
+            sweep += std::atan2(std::fabs(cross), dot);
+        }
+        if (sweep > 2 * std::numbers::pi_v<float> + 1e-3f) return false;
+
+        std::vector<Vector2> points(rim.size());
+        for (size_t i = 0; i < rim.size(); ++i) points[i] = screen[rim[i]];
+        std::vector<raster::FanTriangle> fan(n);
+        for (size_t k = 0; k < n; ++k) {
+            const int* t = &tris[3 * k];
+            Color c[3];
+            for (int j = 0; j < 3; ++j) c[j] = colors ? Mul((*colors)[t[j]], tint) : tint;
+            fan[k] = {screen[t[0]], screen[t[1]], screen[t[2]], c[0], c[1], c[2]};
+        }
+        if (turn < 0) {  // clockwise: the same triangles, counter-clockwise
+            std::reverse(points.begin(), points.end());
+            std::reverse(fan.begin(), fan.end());
+        }
+        ++stats_.sectors;
+        raster::DrawFan(t_, o, radius, points, fan, colors ? Mul(c0, tint) : tint,
+                        raster::Whole(t_));
+        return true;
+    }
+
     void DrawImage(const Image& im, const UiDrawItem& item, Color tint, const raster::IRect& clip,
                    const Shader* shader, const Material* mat, const Texture2D* matTex) {
         const Sprite* sprite = im.sprite.get();
@@ -375,7 +460,7 @@ const Texture2D& SoftwareRenderer::Render() {
     stats_ = {};
     Fonts::Instance().Trim();
 
-    raster::Target target{frame_.rawData().data(), w, h};
+    raster::Target target{frame_.rawData().data(), w, h, &fills_};
     Painter painter(target, options_, stats_);
     Camera* cam = World::Current() ? ViewCamera() : nullptr;
     raster::Clear(target, cam ? cam->backgroundColor : Color::black());
@@ -426,6 +511,7 @@ const Texture2D& SoftwareRenderer::Render() {
             }
         }
         if (cam->hasImageEffects()) {
+            fills_.FlushAll(target);
             stats_.imageEffects = true;
             frame_.Apply();
             if (effectOut_.width() != w || effectOut_.height() != h) effectOut_.Reinitialize(w, h);
@@ -436,6 +522,7 @@ const Texture2D& SoftwareRenderer::Render() {
     }
     for (size_t k = 0; k < list.size(); ++k)
         if (!throughCamera[k]) painter.DrawUi(list[k]);
+    fills_.FlushAll(target);
     frame_.Apply();
     return frame_;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/render/Raster.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ public:
         int uiItems = 0;
         int texts = 0;
         int glyphs = 0;
+        int sectors = 0;  // meshes drawn as circle sectors
         bool imageEffects = false;
     };
 
@@ -64,6 +66,7 @@ private:
     Texture2D frame_{1, 1, TextureFormat::RGBA32};
     Texture2D effectOut_{1, 1, TextureFormat::RGBA32};
     Stats stats_;
+    raster::DeferredFills fills_;
 };
 
 }  // namespace engine
