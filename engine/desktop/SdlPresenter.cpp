@@ -104,6 +104,13 @@ void SdlPresenter::Present(const Texture2D& f) {
     SDL_RenderPresent(renderer_);
 }
 
+void SdlPresenter::PresentAgain() {
+    if (!renderer_ || !texture_) return;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
 std::optional<std::vector<uint8_t>> SdlPresenter::ReadPixels(int* width, int* height) {
     if (!window_ || !renderer_ || !texture_) return std::nullopt;
     int w = 0, h = 0;

@@ -1,10 +1,14 @@
 #include "engine/gfx/render/SoftwareRenderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/ImageConversion.h"
@@ -89,11 +93,81 @@ std::function<bool(float, float)> RadialMask(const Image& im) {
     };
 }
 
+}  // namespace
+
+namespace paint {
+
+// What a frame would show, folded into 64 bits: the drawing calls' inputs as the painter
+// resolves them (rects, texture coordinates, colours, textures by serial and revision,
+// materials by content, text by its runs and box).
+class FrameHash {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (; n >= 8; n -= 8, b += 8) {
+            uint64_t w;
+            std::memcpy(&w, b, 8);
+            Mix(w);
+        }
+        uint64_t tail = n;
+        for (size_t i = 0; i < n; ++i) tail = (tail << 8) | b[i];
+        Mix(tail);
+    }
+    template <class T>
+    void Pod(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    void Str(const std::string& s) { Bytes(s.data(), s.size()); }
+    void Texture(const Texture2D* t) {
+        if (!t) {
+            Pod(uint64_t{0});
+            return;
+        }
+        Pod(t->serial());
+        Pod(t->revision());
+        Pod(t->width());
+        Pod(t->height());
+        Pod(static_cast<int>(t->format()) * 16 + static_cast<int>(t->filterMode) * 4 +
+            static_cast<int>(t->wrapMode) + (t->destroyed() ? 1024 : 0));
+    }
+    void Mat(const Material* m) {
+        if (!m) {
+            Pod(uint64_t{0});
+            return;
+        }
+        Pod(m->shader);
+        for (const auto& [k, v] : m->floats()) {
+            Str(k);
+            Pod(v);
+        }
+        for (const auto& [k, v] : m->colors()) {
+            Str(k);
+            Pod(v);
+        }
+        for (const auto& [k, v] : m->textures()) {
+            Str(k);
+            Texture(v.get());
+        }
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    void Mix(uint64_t w) {
+        h_ ^= w + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
+        h_ *= 0xff51afd7ed558ccdull;
+        h_ ^= h_ >> 33;
+    }
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// Draws the resolved items into the target; with a FrameHash, folds them into it instead and
+// draws nothing.
 class Painter {
 public:
     Painter(raster::Target& target, const SoftwareRenderer::Options& options,
-            SoftwareRenderer::Stats& stats)
-        : t_(target), options_(options), stats_(stats) {}
+            SoftwareRenderer::Stats& stats, FrameHash* hash = nullptr)
+        : t_(target), options_(options), stats_(stats), hash_(hash) {}
 
     void DrawUi(const UiDrawItem& item) {
         Graphic* g = item.graphic;
@@ -159,6 +233,14 @@ public:
         for (size_t i = 0; i < verts.size(); ++i)
             screen[i] = cam.WorldToScreenPoint(TransformPoint(*obj, verts[i])).xy();
         const auto& tris = mesh->triangles();
+        if (hash_) {
+            hash_->Pod('M');
+            hash_->Bytes(screen.data(), screen.size() * sizeof(Vector2));
+            hash_->Bytes(tris.data(), tris.size() * sizeof(int));
+            if (perVertex) hash_->Bytes(colors.data(), colors.size() * sizeof(Color));
+            hash_->Pod(tint);
+            return;
+        }
         if (DrawAsSector(screen, tris, perVertex ? &colors : nullptr, tint)) return;
         for (size_t i = 0; i + 2 < tris.size(); i += 3) {
             int a = tris[i], b = tris[i + 1], c = tris[i + 2];
@@ -276,6 +358,7 @@ private:
             }
         }
         std::function<bool(float, float)> mask;
+        uint64_t maskKey = 0;
         if (im.type == Image::Type::Filled) {
             const float a = im.fillAmount();
             if (a <= 0) return;
@@ -299,11 +382,15 @@ private:
                         break;
                     default:
                         mask = RadialMask(im);
+                        maskKey = (static_cast<uint64_t>(im.fillMethod) << 40) |
+                                  (static_cast<uint64_t>(im.fillOrigin & 0xff) << 33) |
+                                  (uint64_t{im.fillClockwise} << 32) |
+                                  std::bit_cast<uint32_t>(im.fillAmount());
                         break;
                 }
             }
         }
-        DrawRect(dst, uv, tex, tint, clip, shader, mat, std::move(mask));
+        DrawRect(dst, uv, tex, tint, clip, shader, mat, std::move(mask), maskKey);
     }
 
     void DrawText(const Text& text, const UiDrawItem& item, const raster::IRect& clip) {
@@ -323,10 +410,34 @@ private:
         box.wrap = text.horizontalOverflow == HorizontalWrapMode::Wrap;
         box.truncate = text.verticalOverflow == VerticalWrapMode::Truncate;
         box.lineSpacing = text.lineSpacing;
+        const auto* outline = text.GetComponent<Outline>();
+        if (outline && !outline->enabled()) outline = nullptr;
+        if (hash_) {
+            hash_->Pod('T');
+            for (const auto& r : runs) {
+                hash_->Str(r.text);
+                hash_->Pod(r.color);
+                hash_->Pod(r.size * 4 + (r.bold ? 1 : 0) + (r.italic ? 2 : 0));
+            }
+            hash_->Pod(box.rect);
+            hash_->Pod(box.scale);
+            hash_->Pod(static_cast<int>(box.alignment) * 4 + (box.wrap ? 1 : 0) +
+                       (box.truncate ? 2 : 0));
+            hash_->Pod(box.lineSpacing);
+            hash_->Pod(clip);
+            if (outline) {
+                hash_->Pod(outline->effectColor);
+                hash_->Pod(outline->effectDistance);
+                hash_->Pod(outline->useGraphicAlpha);
+                hash_->Pod(text.color.a * alpha);
+                hash_->Pod(item.placement.scale.x);
+            }
+            return;
+        }
         TextLayoutResult layout = LayoutText(runs, box, fonts);
         if (layout.glyphs.empty()) return;
         ++stats_.texts;
-        if (auto* outline = text.GetComponent<Outline>(); outline && outline->enabled()) {
+        if (outline) {
             Color oc = outline->effectColor;
             if (outline->useGraphicAlpha) oc.a *= text.color.a * alpha;
             int dx =
@@ -348,14 +459,26 @@ private:
 
     // An axis-aligned rect through the shader.
     void DrawRect(Rect dst, Rect uv, const Texture2D* tex, Color tint, const raster::IRect& clip,
-                  const Shader* shader, const Material* mat,
-                  std::function<bool(float, float)> mask) {
+                  const Shader* shader, const Material* mat, std::function<bool(float, float)> mask,
+                  uint64_t maskKey = 0) {
         if (ScreenShaders::SnapsToPixels(shader)) {
             float x0 = std::round(dst.x), y0 = std::round(dst.y);
             float x1 = std::round(dst.xMax()), y1 = std::round(dst.yMax());
             dst = {x0, y0, x1 - x0, y1 - y0};
         }
         if (!(dst.width > 0) || !(dst.height > 0)) return;
+        if (hash_) {
+            hash_->Pod('R');
+            hash_->Pod(dst);
+            hash_->Pod(uv);
+            hash_->Texture(tex);
+            hash_->Pod(tint);
+            hash_->Pod(clip);
+            hash_->Mat(mat);
+            hash_->Pod(shader);
+            hash_->Pod(maskKey);
+            return;
+        }
         raster::RowMode rows = raster::RowMode::None;
         if (!mask && Kernel(shader, rows)) {
             raster::TexturedRect q{dst, uv, tex, tint, tex ? rows : raster::RowMode::None};
@@ -394,6 +517,19 @@ private:
             DrawRect(dst, uv, tex, tint, clip, shader, mat, nullptr);
             return;
         }
+        if (hash_) {
+            hash_->Pod('Q');
+            hash_->Pod(p0);
+            hash_->Pod(ex);
+            hash_->Pod(ey);
+            hash_->Pod(uv);
+            hash_->Texture(tex);
+            hash_->Pod(tint);
+            hash_->Pod(clip);
+            hash_->Mat(mat);
+            hash_->Pod(shader);
+            return;
+        }
         raster::ShadedQuad q;
         q.p0 = p0;
         q.ex = ex;
@@ -422,7 +558,12 @@ private:
     raster::Target& t_;
     const SoftwareRenderer::Options& options_;
     SoftwareRenderer::Stats& stats_;
+    FrameHash* hash_;
 };
+
+}  // namespace paint
+
+namespace {
 
 Camera* ViewCamera() {
     if (Camera* c = Camera::main()) return c;
@@ -453,17 +594,17 @@ SoftwareRenderer::SoftwareRenderer() : SoftwareRenderer(Options{}) {}
 SoftwareRenderer::SoftwareRenderer(Options options) : options_(options) {}
 SoftwareRenderer::~SoftwareRenderer() = default;
 
-const Texture2D& SoftwareRenderer::Render() {
-    const int w = std::clamp(Screen::width(), 1, Texture2D::kMaxSize);
-    const int h = std::clamp(Screen::height(), 1, Texture2D::kMaxSize);
-    if (frame_.width() != w || frame_.height() != h) frame_.Reinitialize(w, h);
-    stats_ = {};
-    Fonts::Instance().Trim();
-
-    raster::Target target{frame_.rawData().data(), w, h, &fills_};
-    Painter painter(target, options_, stats_);
+void SoftwareRenderer::DrawWorld(raster::Target& target, paint::Painter& painter,
+                                 paint::FrameHash* hash) {
     Camera* cam = World::Current() ? ViewCamera() : nullptr;
-    raster::Clear(target, cam ? cam->backgroundColor : Color::black());
+    const Color background = cam ? cam->backgroundColor : Color::black();
+    if (hash) {
+        hash->Pod(target.width);
+        hash->Pod(target.height);
+        hash->Pod(background);
+    } else {
+        raster::Clear(target, background);
+    }
 
     std::vector<UiDrawItem> list =
         World::Current() ? UiTree::DrawList() : std::vector<UiDrawItem>{};
@@ -479,10 +620,11 @@ const Texture2D& SoftwareRenderer::Render() {
         };
         std::vector<Entry> entries;
         const float camZ = WorldPosition(*cam->gameObject()).z;
-        for (Renderer* r : World::Current()->FindObjectsOfType<Renderer>()) {
-            if (!r->isVisible()) continue;
+        for (Renderer* r : Renderer::visibleRenderers()) {
+            const GameObject* obj = r->gameObject();
+            if (!obj || (obj->scene() && obj->scene()->hidden())) continue;
             if (!dynamic_cast<SpriteRenderer*>(r) && !dynamic_cast<MeshRenderer*>(r)) continue;
-            entries.push_back({r->sortingOrder, WorldPosition(*r->gameObject()).z - camZ, r, 0, 0});
+            entries.push_back({r->sortingOrder, WorldPosition(*obj).z - camZ, r, 0, 0});
         }
         for (size_t i = 0; i < list.size();) {
             size_t j = i + 1;
@@ -511,20 +653,49 @@ const Texture2D& SoftwareRenderer::Render() {
             }
         }
         if (cam->hasImageEffects()) {
-            fills_.FlushAll(target);
-            stats_.imageEffects = true;
-            frame_.Apply();
-            if (effectOut_.width() != w || effectOut_.height() != h) effectOut_.Reinitialize(w, h);
-            cam->RenderImageEffects(frame_, effectOut_);
-            CopyInto(effectOut_, frame_);
-            target.pixels = frame_.rawData().data();
+            if (hash) {
+                hash->Pod(++effectFrames_);  // an effect's look is its own: always new
+            } else {
+                fills_.FlushAll(target);
+                stats_.imageEffects = true;
+                frame_.Apply();
+                const int w = target.width, h = target.height;
+                if (effectOut_.width() != w || effectOut_.height() != h)
+                    effectOut_.Reinitialize(w, h);
+                cam->RenderImageEffects(frame_, effectOut_);
+                CopyInto(effectOut_, frame_);
+                target.pixels = frame_.rawData().data();
+            }
         }
     }
     for (size_t k = 0; k < list.size(); ++k)
         if (!throughCamera[k]) painter.DrawUi(list[k]);
+}
+
+const Texture2D& SoftwareRenderer::Render() {
+    const int w = std::clamp(Screen::width(), 1, Texture2D::kMaxSize);
+    const int h = std::clamp(Screen::height(), 1, Texture2D::kMaxSize);
+    if (frame_.width() != w || frame_.height() != h) frame_.Reinitialize(w, h);
+    stats_ = {};
+    Fonts::Instance().Trim();
+
+    raster::Target target{frame_.rawData().data(), w, h, &fills_};
+    paint::Painter painter(target, options_, stats_);
+    DrawWorld(target, painter, nullptr);
     fills_.FlushAll(target);
     frame_.Apply();
     return frame_;
+}
+
+uint64_t SoftwareRenderer::Fingerprint() {
+    const int w = std::clamp(Screen::width(), 1, Texture2D::kMaxSize);
+    const int h = std::clamp(Screen::height(), 1, Texture2D::kMaxSize);
+    raster::Target target{nullptr, w, h, nullptr};
+    Stats scratch;
+    paint::FrameHash hash;
+    paint::Painter painter(target, options_, scratch, &hash);
+    DrawWorld(target, painter, &hash);
+    return hash.value();
 }
 
 std::vector<uint8_t> SoftwareRenderer::EncodePNG() const {
