@@ -80,6 +80,7 @@ void DesktopHost::Present() {
         return;
     }
     presenter_->Present(Draw());
+    ++presented_;
     shown_ = true;
     shownFingerprint_ = fingerprint;
     exposed_ = false;

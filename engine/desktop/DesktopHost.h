@@ -50,6 +50,9 @@ public:
     bool windowed() const override;
     std::string videoDriver() const override;  // SDL's video driver ("" headless)
 
+    // Frames drawn and shown in the window so far.
+    int64_t presentedFrames() const { return presented_; }
+
     // The window's picture read back (RGBA rows from the bottom up, window pixel size), or none
     // headless or when the renderer cannot read.
     std::optional<std::vector<uint8_t>> ReadWindowPixels(int* width, int* height);
@@ -72,6 +75,7 @@ private:
     bool exposed_ = false;        // the window asked for its picture again
     bool lastFrameIdle_ = false;  // the last frame showed nothing new
     bool wokeEarly_ = false;      // the last wait ended on input
+    int64_t presented_ = 0;
 };
 
 // The app's host. Headless (host::HeadlessHost, which starts no SDL subsystem at all) when
