@@ -15,10 +15,10 @@
 #include "engine/core/Routine.h"
 #include "input/InputSeams.h"
 #include "saves/SaveSeams.h"
+#include "toolkit/SaveManager.h"
 
 class GameManager;
 class MultiplayerManager;
-class SaveManager;
 namespace engine {
 class RawImage;
 class Text;
@@ -43,7 +43,10 @@ enum class ConsoleState : int32_t {
 // Threads: every operation runs on the main thread; the emulation thread runs the updater's
 // body. The session state, the rewind flag and the stop flag are atomics; lockCorvaneObj is
 // taken by the main thread only (the core accepts main-thread calls while a step runs).
-class CorvaneManager : public engine::Component, public ISessionHost, public IStateWriter {
+class CorvaneManager : public engine::Component,
+                       public ISessionHost,
+                       public IStateWriter,
+                       public ISaveManagerHost {
 public:
     // Body of the emulation thread.
     class CorvaneUpdater {
@@ -90,7 +93,7 @@ public:
     // the sound follows the setting.
     void ResumeGame();
     // The core writes its state to the file at once; its answer goes to the callback.
-    void SaveGame(const std::string& filePath, SaveStateCompleted callback);
+    void SaveGame(const std::string& filePath, SaveStateCompleted callback) override;
     // The save-slot store's writer: SaveGame.
     void WriteState(const std::string& path, SaveStateCompleted done) override;
     // The core loads the state file (crc 0); false when it refused it and the game went on.
@@ -105,7 +108,7 @@ public:
     void OnEnterBackGround();
     void OnEnterForeGround();
     // The last frame copied, rows bottom to top: the screen texture's order.
-    const std::vector<uint8_t>& GetRawImgData();
+    const std::vector<uint8_t>& GetRawImgData() override;
     int GetValueAtAddress(uint32_t address, bool isShort, bool isDecimal);
     void SetValueAtAddress(uint32_t address, uint32_t value, bool isShort);
     int GetByteAtAddress(uint32_t address);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "backend/CorvaneSDK.h"
+#include "servers/backend/StudioBackend.h"
 #include "tests/support/WorldFixture.h"
-#include "tests/support/backend/FakeBackend.h"
 
 namespace vh::test {
+
+using namespace vh::servers;
 
 // A failure as a callback saw it.
 struct Failed {
@@ -73,7 +75,10 @@ protected:
     std::string WriteFile(const std::string& name, const std::string& bytes);
     std::string PrefsText() const;
 
-    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<StudioBackend> backend;
+    // Where the settings point the client: the in-process backend's address unless a test
+    // sets another (the backend program's) before SetUp.
+    std::string backendUrl;
     CorvaneSDK* sdk = nullptr;
 };
 

@@ -29,11 +29,19 @@ protected:
         sdk->cheatEnabledSource = [] { return false; };
     }
 
+    // An upload's answer into `a`: its record when one came.
+    static CorvaneSDK::UploadAnswer RecordInto(Answer<GameCellDTO>& a) {
+        return [&a](const std::optional<GameCellDTO>& record, const std::string&) {
+            ++a.calls;
+            if (record) a.value = *record;
+        };
+    }
+
     // Uploads with the arguments the account session passes; waits for the answer.
     Answer<GameCellDTO> Upload(const std::string& cellID, const std::string& path = "") {
         Answer<GameCellDTO> a;
         sdk->UploadSave_New(path.empty() ? slot : path, cellID, kChecksum, 0, 1767225600123LL, "EN",
-                            true, 3, a.ok(), a.fail());
+                            true, 3, RecordInto(a), a.fail());
         EXPECT_TRUE(Wait([&] { return a.done(); }));
         Linger(0.05);
         EXPECT_EQ(a.calls, 1);
@@ -109,7 +117,7 @@ TEST_F(CellsTest, ASlotWithoutACellCreatesItThenUploadsAndWritesTheMetadata) {
 }
 
 TEST_F(CellsTest, ASlotWithACellSkipsTheCreateAndSendsTheSessionCheatFlag) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     sdk->cheatEnabledSource = [] { return true; };
     auto a = Upload(id);
     ASSERT_TRUE(a.value);
@@ -124,14 +132,14 @@ TEST_F(CellsTest, WithoutASessionTheUploadFailsAtOnceWhileTheListSendsTheStoredT
     StartSdk();
     ASSERT_FALSE(sdk->IsAuthenticated());
     Answer<GameCellDTO> a;
-    sdk->UploadSave_New(slot, "", kChecksum, 0, 1, "EN", false, 3, a.ok(), a.fail());
+    sdk->UploadSave_New(slot, "", kChecksum, 0, 1, "EN", false, 3, RecordInto(a), a.fail());
     ASSERT_TRUE(a.failure);  // before returning
     EXPECT_EQ(a.failure->code, 401);
     EXPECT_EQ(a.failure->message, "Unauthorized");
     Linger(0.05);
     EXPECT_EQ(backend->RequestCount(), 0u);
 
-    backend->AddCell(player, FakeCell{});
+    backend->AddCell(player, BackendCell{});
     Answer<std::vector<GameCellDownloadDTO>> list;
     sdk->GetGameCellList_New(list.ok(), list.fail());
     ASSERT_TRUE(Wait([&] { return list.done(); }));
@@ -141,7 +149,7 @@ TEST_F(CellsTest, WithoutASessionTheUploadFailsAtOnceWhileTheListSendsTheStoredT
 }
 
 TEST_F(CellsTest, AMissingSlotFileFailsWith404AfterTheUploadForm) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     auto a = Upload(id, (data_->path() / "Save/none.sav").string());
     ASSERT_TRUE(a.failure);
     EXPECT_EQ(a.failure->code, 404);
@@ -150,12 +158,12 @@ TEST_F(CellsTest, AMissingSlotFileFailsWith404AfterTheUploadForm) {
 }
 
 TEST_F(CellsTest, CellListAndTheSuccessRule) {
-    FakeCell one;
+    BackendCell one;
     one.lang = "EN";
     one.cheat = "False";
     one.category = "0";
     one.file = "first";
-    FakeCell two;
+    BackendCell two;
     two.category = "GC2";
     std::string a = backend->AddCell(player, one);
     std::string b = backend->AddCell(player, two);
@@ -202,7 +210,7 @@ TEST_F(CellsTest, ACreateReplyWithoutAnIdFailsOnce) {
 }
 
 TEST_F(CellsTest, UnusableUploadFormsAndStorageFailuresEndTheChain) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     struct Case {
         const char* name;
         const char* endpoint;
@@ -240,8 +248,18 @@ TEST_F(CellsTest, UnusableUploadFormsAndStorageFailuresEndTheChain) {
     }
 }
 
+// The account tries such an upload again; it is no failure.
+TEST_F(CellsTest, AMetadataWriteSuccessWithoutARecordIsAnsweredAsNoRecord) {
+    std::string id = backend->AddCell(player, BackendCell{});
+    backend->Script(be::kWriteCell, Scripted::Envelope(200, 0, "Success", "null"));
+    auto a = Upload(id);
+    EXPECT_FALSE(a.value);
+    EXPECT_FALSE(a.failure);
+    EXPECT_FALSE(engine::Prefs::HasKey(CorvaneSDK::CLOUD_SAVE_LAST_TIMESTAMP));
+}
+
 TEST_F(CellsTest, AMetadataWriteWithoutASuccessCallbackStoresNoTimestamp) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     sdk->ProcessUploadSaveData_New(id, kChecksum, 0, 5, "EN", 3, nullptr, nullptr);
     ASSERT_TRUE(Wait([&] { return backend->Requests(be::kWriteCell).size() == 1; }));
     ASSERT_TRUE(Settle());
@@ -250,7 +268,7 @@ TEST_F(CellsTest, AMetadataWriteWithoutASuccessCallbackStoresNoTimestamp) {
 }
 
 TEST_F(CellsTest, DeleteAndIdsInPaths) {
-    std::string id = backend->AddCell(player, FakeCell{});
+    std::string id = backend->AddCell(player, BackendCell{});
     Answer<GameCellDTO> del;
     sdk->DeleteSave_New(id, del.ok(), del.fail());
     ASSERT_TRUE(Wait([&] { return del.done(); }));

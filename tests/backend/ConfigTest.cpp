@@ -70,7 +70,7 @@ TEST_F(BackendTest, EmptyValuesStartAnotherDownloadAtEveryCall) {
     EXPECT_EQ(backend->Requests(be::kConfig).size(), 2u);
 
     // The list the caller kept fills when a download brings entries.
-    backend->SetConfigText(FakeBackend::DefaultConfigText());
+    backend->SetConfigText(StudioBackend::DefaultConfigText());
     sdk->DownloadGameConfigFromServer();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(regions.size(), 2u);
@@ -155,11 +155,11 @@ TEST_F(BackendTest, ControllerMappingDownloadReplacesTheStoredFileOnlyWithAUsabl
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(engine::Files::Exists(path));
 
-    backend->SetControllerMappingText(FakeBackend::DefaultControllerMappingText());
+    backend->SetControllerMappingText(StudioBackend::DefaultControllerMappingText());
     sdk->DownloadControllerMappingFromServer();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(engine::Files::ReadText(path).value_or(""),
-              FakeBackend::DefaultControllerMappingText());
+              StudioBackend::DefaultControllerMappingText());
     auto r = backend->Last(be::kControllerMapping);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->path(), "/CorvaneStandalone/controller_mapping.txt");
@@ -187,9 +187,9 @@ TEST_F(BackendTest, ControllerMappingDownloadReplacesTheStoredFileOnlyWithAUsabl
         sdk->DownloadControllerMappingFromServer();
         ASSERT_TRUE(Settle());
         EXPECT_EQ(engine::Files::ReadText(path).value_or(""),
-                  FakeBackend::DefaultControllerMappingText());
+                  StudioBackend::DefaultControllerMappingText());
     }
-    backend->SetControllerMappingText(FakeBackend::DefaultControllerMappingText());
+    backend->SetControllerMappingText(StudioBackend::DefaultControllerMappingText());
     backend->Script(be::kControllerMapping, Scripted::HttpError(500));
     sdk->DownloadControllerMappingFromServer();
     ASSERT_TRUE(Settle());

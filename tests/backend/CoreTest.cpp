@@ -117,9 +117,9 @@ TEST_F(BackendTest, ExpiryIsJudgedOnTheServerClockEstimate) {
     ASSERT_EQ(estimate, kStartMs);  // no frame has passed since the reply
 
     const std::vector<std::pair<std::optional<std::string>, bool>> cases{
-        {FakeBackend::FormatDate(estimate + 60000), true},
-        {FakeBackend::FormatDate(estimate), true},
-        {FakeBackend::FormatDate(estimate - 60000), false},
+        {StudioBackend::FormatDate(estimate + 60000), true},
+        {StudioBackend::FormatDate(estimate), true},
+        {StudioBackend::FormatDate(estimate - 60000), false},
         // Missing or unreadable: expired.
         {std::nullopt, false},
         {"", false},
@@ -149,7 +149,8 @@ TEST_F(BackendTest, TokenTestAnswers) {
 
     // With a token: the answer follows a fresh server time.
     sdk->accessToken = "some-token";
-    engine::Prefs::SetString(CorvaneSDK::TOKEN_EXPIRE, FakeBackend::FormatDate(kStartMs + 3600000));
+    engine::Prefs::SetString(CorvaneSDK::TOKEN_EXPIRE,
+                             StudioBackend::FormatDate(kStartMs + 3600000));
     EXPECT_TRUE(sdk->isAccessTokenValid());
     answer.reset();
     EXPECT_TRUE(sdk->isAccessTokenValid([&](const bool& v) { answer = v; }));

@@ -74,7 +74,7 @@ TEST_F(BackendTest, LoginWithStatus201Succeeds) {
     StartSdk();
     backend->Script(be::kLoginGoogle,
                     Scripted::Envelope(201, 0, "Created",
-                                       TokenJson(FakeBackend::FormatDate(kStartMs + 3600000))));
+                                       TokenJson(StudioBackend::FormatDate(kStartMs + 3600000))));
     Answer<TokenResult> login;
     sdk->AuthenticateGG("code", login.ok(), login.fail());
     ASSERT_TRUE(Wait([&] { return login.done(); }));
@@ -94,7 +94,7 @@ TEST_F(BackendTest, LoginWithAnExpiredOrUnreadableExpiryFailsWith142) {
         {"expiry equal to the server time", std::nullopt},
         {"expiry an hour before",
          Scripted::Envelope(200, 0, "Success",
-                            TokenJson(FakeBackend::FormatDate(kStartMs - 3600000)))},
+                            TokenJson(StudioBackend::FormatDate(kStartMs - 3600000)))},
         {"other date form",
          Scripted::Envelope(200, 0, "Success", TokenJson("2027-01-01T00:00:00Z"))},
         {"no expiry", Scripted::Envelope(200, 0, "Success", R"({"accessToken":"at-x"})")},

@@ -7,9 +7,9 @@
 #include "engine/io/Resources.h"
 #include "engine/net/Http.h"
 #include "platform/sdk/HttpsTrustPlugin.h"
+#include "servers/backend/RecordingServer.h"
+#include "servers/backend/TestCertificate.h"
 #include "tests/backend/BackendFixture.h"
-#include "tests/support/backend/RecordingServer.h"
-#include "tests/support/backend/TestCertificate.h"
 
 using namespace vh::test;
 using platform::sdk::HttpsTrustPlugin;
@@ -24,7 +24,7 @@ protected:
         tls = std::make_unique<RecordingServer>(
             [](RecordedRequest&) {
                 return Reply::Json(
-                    FakeBackend::EnvelopeText(200, 0, "Success", R"({"time":"86400000"})"));
+                    StudioBackend::EnvelopeText(200, 0, "Success", R"({"time":"86400000"})"));
             },
             cert.certPem, cert.keyPem);
         ASSERT_TRUE(tls->running());

@@ -17,14 +17,7 @@ namespace {
 class HostTest : public SessionTest {
 protected:
     // The open confirmation of the current scene, once one is up.
-    DialogConfirmation* Confirmation() {
-        auto* scene = currentScene();
-        return scene ? dynamic_cast<DialogConfirmation*>(scene->GetCurrentDialog()) : nullptr;
-    }
-    engine::Keyboard* Keyboard() {
-        auto* kb = engine::Keyboard::current();
-        return kb ? kb : engine::InputSystem::AddKeyboard();
-    }
+    DialogConfirmation* Confirmation() { return player.Top<DialogConfirmation>(); }
     std::string ActiveScene() { return world().activeScene()->name(); }
     int PlayerX() { return host()->GetValueAtAddress(MORVATH_RAM_PLAYER1, true, false); }
 };
@@ -40,11 +33,11 @@ TEST_F(HostTest, PacingStartsAQuarterSecondAfterTheSessionStarts) {
         EXPECT_EQ(probe->updates.load(), 0) << "no core step in the first 0.25 s, though Playing";
         EXPECT_EQ(CoreFrame(), 0u);
     }
-    ASSERT_TRUE(StepUntil([&] { return probe->updates > 0; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->updates > 0; }));
     const int64_t delay = probe->firstUpdateTicks - body->startTime;
     EXPECT_GE(delay, CorvaneUpdateSingle::kStartDelayTicks);
     EXPECT_LT(delay, CorvaneUpdateSingle::kStartDelayTicks + 10000000) << "and soon after";
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 10; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 10; }));
 }
 
 TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
@@ -52,7 +45,7 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     h->PauseGame();  // before the first step: a pause needs Playing, so it counts here too
     EXPECT_EQ(h->State(), ConsoleState::Pausing);
     h->ResumeGame();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 20; }));
 
     h->PauseGame();
     EXPECT_EQ(h->State(), ConsoleState::Pausing);
@@ -60,12 +53,12 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     const int pauses = probe->pauses;
     h->PauseGame();
     EXPECT_EQ(probe->pauses, pauses) << "a second pause does nothing";
-    StepFor(0.05);  // a step in flight at the pause finishes
+    player.Linger(0.05);  // a step in flight at the pause finishes
     h->CopyFrame();
     const uint64_t frozen = Shown();
     const uint32_t frame = CoreFrame();
     const int stepsBefore = probe->updates;
-    StepFor(0.4);
+    player.Linger(0.4);
     h->CopyFrame();
     EXPECT_EQ(Shown(), frozen);
     EXPECT_EQ(CoreFrame(), frame);
@@ -75,7 +68,7 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     h->ResumeGame();
     EXPECT_EQ(h->State(), ConsoleState::Playing);
     EXPECT_FALSE(h->isPaused);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > frame + 10; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > frame + 10; }));
     // The frames may all have come after the last display frame's copy (a slow main thread).
     h->CopyFrame();
     EXPECT_NE(Shown(), frozen);
@@ -112,12 +105,12 @@ TEST_F(HostTest, SaveToASlotAndLoadItInANewSessionGivesTheSameNextFrames) {
     CorvaneManager* h = StartSession();
     GameSave* store = GameSave::Instance();
     ASSERT_NE(store, nullptr);
-    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 40; }));
-    engine::InputSystem::ReleaseKey(engine::Key::RightArrow, Keyboard());
-    StepFor(0.1);
+    player.Hold(engine::Key::RightArrow);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 40; }));
+    player.Release(engine::Key::RightArrow);
+    player.Linger(0.1);
     h->PauseGame();
-    StepFor(0.05);
+    player.Linger(0.05);
     std::vector<bool> answers;
     EXPECT_TRUE(store->Save(0, [&](const SaveError& e) { answers.push_back(e.ok()); }));
     EXPECT_EQ(answers, std::vector<bool>{true}) << "answered before Save returned";
@@ -187,16 +180,16 @@ TEST_F(HostTest, RewindReplaysTheLastFifteenSecondsAndContinuesFromThere) {
 
 TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
     CorvaneManager* h = StartSession();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 60; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 60; }));
     h->PauseGame();
     h->PlayReWindVideo();
     Step();  // the thread sees the flag from its next pass
-    StepFor(0.05);
+    player.Linger(0.05);
     const int steps = probe->updates;
     // Core steps counted while the rewind still played (the thread steps again at once after
     // it, however long the rest of that frame takes).
     int during = steps;
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.WaitUntil(
         [&] {
             if (!h->isPlayingRewindVideo) return true;
             during = probe->updates;
@@ -208,7 +201,7 @@ TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
     const uint32_t since = static_cast<uint32_t>(probe->updates - during);
     EXPECT_LT(CoreFrame() - since, 5u)
         << "the history of this short game reaches back to its start";
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 20; }));
 }
 
 TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
@@ -216,7 +209,7 @@ TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
     Step(10);
     GameSave* store = GameSave::Instance();
     ASSERT_TRUE(store->Save(1, nullptr));
-    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
+    player.Hold(engine::Key::RightArrow);
     Step(30);
     PadArray right{};
     right[static_cast<int>(BUTTON::BTN_RIGHT)] = 1;
@@ -235,7 +228,7 @@ TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
     probe->inputs.clear();
     h->PauseGame();
     h->PlayReWindVideo();
-    ASSERT_TRUE(StepUntil([&] { return !h->isPlayingRewindVideo; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return !h->isPlayingRewindVideo; }));
     EXPECT_EQ(probe->inputs, std::vector<PadArray>{right}) << "and after the rewind";
 
     EXPECT_FALSE(h->LoadGame(store->GetSlotPath(7))) << "no such file: the game goes on";
@@ -246,7 +239,7 @@ TEST_F(HostTest, ShutdownJoinsTheThreadBeforeTheCoreShutsDown) {
     for (int round = 0; round < 3; ++round) {
         probe->shutDown = false;
         CorvaneManager* h = StartSession();
-        ASSERT_TRUE(StepUntil([&] { return probe->updates > 3; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return probe->updates > 3; }));
         if (round == 1) h->PauseGame();
         if (round == 2) {
             h->PauseGame();
@@ -273,16 +266,16 @@ TEST_F(HostTest, ARomThatDoesNotStartIsReportedAndLeadsBackToTheMainMenu) {
             engine::Resources::Override("ROMS/R_1EN", "not a ROM image");
         CorvaneManager* h = StartSession();
         EXPECT_EQ(h->State(), ConsoleState::Initing) << "not shown as running";
-        ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
         EXPECT_EQ(Confirmation()->txtContent->text,
                   MyLocalizationManager::LoadKey("_DIALOG_CONTENT_ROM_FAILED"));
         EXPECT_NE(Confirmation()->txtContent->text, "_DIALOG_CONTENT_ROM_FAILED");
         EXPECT_EQ(Confirmation()->txtTitle->text,
                   MyLocalizationManager::LoadKey("_DIALOG_TITLE_GAME_ERROR"));
-        StepFor(0.1);
+        player.Linger(0.1);
         EXPECT_EQ(probe->updates, 0);
         Confirmation()->OnButtonClicked();
-        ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return ActiveScene() == kMainMenuScene; }));
         EXPECT_TRUE(probe->shutDown);
         engine::Resources::ClearOverrides();
         SelectTitle(1);
@@ -300,13 +293,13 @@ TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
     CorvaneManager* h = StartSession();
     EXPECT_EQ(store->CurFilePath(), "");
     EXPECT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtContent->text,
               MyLocalizationManager::LoadKey("_DIALOG_CONTENT_STATE_FAILED"));
     EXPECT_EQ(h->State(), ConsoleState::Pausing) << "held still behind the message";
     Confirmation()->OnButtonClicked();
     EXPECT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 5; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 5; }));
     EXPECT_LT(CoreFrame(), 60u) << "a fresh game";
     EXPECT_EQ(ActiveScene(), kHostScene);
 }
@@ -314,21 +307,21 @@ TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
 TEST_F(HostTest, AFailingThreadEndsTheSessionCleanly) {
     probe->throwInUpdate = true;
     CorvaneManager* h = StartSession();
-    ASSERT_TRUE(StepUntil([&] { return h->State() == ConsoleState::Shutdowning; }));
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return h->State() == ConsoleState::Shutdowning; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtContent->text,
               MyLocalizationManager::LoadKey("_DIALOG_CONTENT_GAME_STOPPED"));
     const uint64_t shown = Shown();
     Step(5);
     EXPECT_EQ(Shown(), shown) << "no more frame copies";
     Confirmation()->OnButtonClicked();
-    ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return ActiveScene() == kMainMenuScene; }));
     EXPECT_FALSE(probe->steppedAroundShutdown);
 }
 
 TEST_F(HostTest, PadChangesGoToTheCoreOrOnlineToTheMatchServer) {
     CorvaneManager* h = StartSession();
-    engine::InputSystem::PressKey(engine::Key::LeftArrow, Keyboard());
+    player.Hold(engine::Key::LeftArrow);
     Step(2);
     PadArray left{};
     left[static_cast<int>(BUTTON::BTN_LEFT)] = 1;
@@ -367,24 +360,24 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndServeItsRequests) {
     hub->addIngameMessage(IngameMessage::Start(0));
     for (int k = 0; k < 30; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
     // Frame 0 comes with the start, one more with each step.
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 31; }));
-    StepFor(0.1);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 31; }));
+    player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 31u) << "no frame beyond the released ones";
 
     // Paused, requests are served but no frames consumed.
     h->PauseGame();
     hub->needBackupState = true;
     for (int k = 0; k < 10; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.WaitUntil([&] {
         auto all = hub->sentMessages();
         return all.back().command == MultiplayerManager::COMMAND_UPLOAD_STATE;
     }));
     EXPECT_EQ(hub->sentMessages().back().frame, 31);
     EXPECT_TRUE(hub->sentMessages().back().bytes.has_value());
-    StepFor(0.1);
+    player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 31u);
     h->ResumeGame();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 41; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 41; }));
     world().LoadSceneNow(kMainMenuScene);
     EXPECT_TRUE(probe->shutDown);
 }

@@ -9,14 +9,13 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/net/HttpTransport.h"
-#include "tests/engine/net/NetTestSupport.h"
+#include "servers/backend/RecordingServer.h"
 #include "tests/support/WorldFixture.h"
-#include "tests/support/backend/RecordingServer.h"
 
 using namespace engine;
 using namespace engine::net;
-using vh::test::RecordingServer;
-using vh::test::Reply;
+using vh::servers::RecordingServer;
+using vh::servers::Reply;
 using vh::test::StepFor;
 using vh::test::StepUntil;
 
@@ -77,7 +76,7 @@ TEST_F(FileDownloadTest, TheBodyGoesIntoTheFileInBlocksAndTheReplyIsReported) {
 
 TEST_F(FileDownloadTest, FailuresLeaveNothingOfTheBody) {
     const std::string body = Body(10000);
-    RecordingServer server([&](vh::test::RecordedRequest& q) {
+    RecordingServer server([&](vh::servers::RecordedRequest& q) {
         if (q.path() == "/missing") return Reply::Status(404, "no such file");
         if (q.path() == "/cut") {
             Reply r = Reply::Text(body);

@@ -14,17 +14,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/MainThread.h"
 #include "engine/io/Files.h"
-#include "tests/engine/net/NetTestSupport.h"
+#include "servers/backend/RecordingServer.h"
+#include "servers/backend/TestCertificate.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
-#include "tests/support/backend/RecordingServer.h"
-#include "tests/support/backend/TestCertificate.h"
 
 using namespace engine;
 using namespace engine::net;
-using vh::test::RecordedRequest;
-using vh::test::RecordingServer;
-using vh::test::Reply;
+using vh::servers::RecordedRequest;
+using vh::servers::RecordingServer;
+using vh::servers::Reply;
 using vh::test::StepFor;
 using vh::test::StepUntil;
 
@@ -146,7 +145,7 @@ TEST_F(HttpTest, FormFieldsGoInOrderAndEncoded) {
     EXPECT_EQ(got.method, "POST");
     EXPECT_EQ(got.contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(got.body, "platform=3&lang=en+US&cheat=a%26b%3Dc%2Bd%2F%C3%A9&category=");
-    vh::test::NameValues expected{
+    vh::servers::NameValues expected{
         {"platform", "3"}, {"lang", "en US"}, {"cheat", "a&b=c+d/é"}, {"category", ""}};
     EXPECT_EQ(got.form, expected);
 }
@@ -254,7 +253,7 @@ TEST_F(HttpTest, HttpsOnlyRequestsRefusePlainHttpUnlessTestsAllowLoopback) {
 }
 
 TEST_F(HttpTest, AnExtraCertificateIsTrustedForItsHostOnly) {
-    auto cert = vh::test::TestCertificate::SelfSigned();
+    auto cert = vh::servers::TestCertificate::SelfSigned();
     RecordingServer server([](RecordedRequest&) { return Reply::Json("{}"); }, cert.certPem,
                            cert.keyPem);
     ASSERT_TRUE(server.running());

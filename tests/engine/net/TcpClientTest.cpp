@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/core/MainThread.h"
+#include "servers/backend/RecordingServer.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
-#include "tests/support/backend/RecordingServer.h"
 
 using namespace engine;
 using namespace engine::net;
@@ -158,7 +158,7 @@ TEST_F(TcpClientTest, RefusedConnectionFails) {
     Seen seen;
     TcpClient client(seen.Handlers());
     ASSERT_TRUE(client.Connect("127.0.0.1",
-                               static_cast<uint16_t>(vh::test::RecordingServer::ClosedPort())));
+                               static_cast<uint16_t>(vh::servers::RecordingServer::ClosedPort())));
     ASSERT_TRUE(StepUntil(world(), [&] { return seen.Read([&] { return seen.failed == 1; }); }));
     EXPECT_FALSE(seen.Read([&] { return seen.error; }).empty());
     StepFor(world(), 0.05);
