@@ -32,6 +32,23 @@ void Xor(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
     }
     for (; i < n; ++i) out[i] = a[i] ^ b[i];
 }
+
+// delta = head ^ state, then head = state, in one pass over the three buffers.
+void XorAndKeep(uint8_t* delta, uint8_t* head, const uint8_t* state, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t h[4], s[4];
+        std::memcpy(h, head + i, 32);
+        std::memcpy(s, state + i, 32);
+        std::memcpy(head + i, s, 32);
+        for (int k = 0; k < 4; ++k) h[k] ^= s[k];
+        std::memcpy(delta + i, h, 32);
+    }
+    for (; i < n; ++i) {
+        delta[i] = head[i] ^ state[i];
+        head[i] = state[i];
+    }
+}
 }  // namespace
 
 void RewindHistory::Setup(int seconds) {
@@ -62,21 +79,20 @@ void RewindHistory::Push(const uint8_t* state) {
         return;
     }
     scratch_.resize(kStateSize);
-    Xor(scratch_.data(), head_.data(), state, kStateSize);
+    XorAndKeep(scratch_.data(), head_.data(), state, kStateSize);
     packed_.resize(static_cast<size_t>(LZ4_compressBound(kStateSize)));
     const int n = LZ4_compress_default(
         reinterpret_cast<const char*>(scratch_.data()), reinterpret_cast<char*>(packed_.data()),
         static_cast<int>(kStateSize), static_cast<int>(packed_.size()));
     if (n <= 0) {
-        // Cannot happen with a bound-sized buffer; start over rather than keep a broken chain.
+        // Cannot happen with a bound-sized buffer; start over rather than keep a broken chain
+        // (head_ already holds the state).
         Clear();
-        head_.assign(state, state + kStateSize);
         hasHead_ = true;
         return;
     }
     deltas_.emplace_back(packed_.begin(), packed_.begin() + n);
     deltaBytes_ += static_cast<size_t>(n) + kEntryOverhead;
-    std::memcpy(head_.data(), state, kStateSize);
     Trim();
 }
 
