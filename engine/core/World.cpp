@@ -174,6 +174,7 @@ void World::Tick() {
 }
 
 void World::RunPhase(uint8_t phase) {
+    constexpr size_t kPrefetchAhead = 16;
     // Components added during the pass wait for the next frame; ones enabled during it take
     // their call when the pass reaches them, as before.
     const size_t n = live_.size();
@@ -191,6 +192,8 @@ void World::RunPhase(uint8_t phase) {
         for (; i < end; ++i) {
             if (!(running_[i] & phase)) continue;
             Component* c = live_[i];
+            // The walk is by pointer: ask for a later component while this one runs.
+            if (i + kPrefetchAhead < n) __builtin_prefetch(live_[i + kPrefetchAhead]);
             if (phase == Component::kUpdatePhase)
                 Guarded("Update", c, [c] { c->Update(); });
             else
