@@ -114,21 +114,39 @@ bool Files::DeleteDirectory(const fs::path& p) {
     return !fs::exists(p, ec);
 }
 
-std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& p) {
+namespace {
+// The whole file in blocks: sized from the file's length, read on to its end whatever that
+// turns out to be (a file that grows, or one with no length such as a pipe).
+template <class Buffer>
+std::optional<Buffer> ReadWhole(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    std::error_code ec;
+    const uintmax_t length = fs::is_regular_file(p, ec) ? fs::file_size(p, ec) : 0;
+    constexpr size_t kBlock = 64 * 1024;
+    Buffer data;
+    size_t have = 0;
+    size_t want = (ec ? 0 : static_cast<size_t>(length)) + 1;  // one more byte sees the end
+    for (;;) {
+        data.resize(have + want);
+        in.read(reinterpret_cast<char*>(data.data()) + have, static_cast<std::streamsize>(want));
+        const auto got = static_cast<size_t>(in.gcount());
+        have += got;
+        if (got < want) break;
+        want = kBlock;
+    }
     if (in.bad()) return std::nullopt;
+    data.resize(have);
     return data;
+}
+}  // namespace
+
+std::optional<std::vector<uint8_t>> Files::ReadAll(const fs::path& p) {
+    return ReadWhole<std::vector<uint8_t>>(p);
 }
 
 std::optional<std::string> Files::ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+    return ReadWhole<std::string>(p);
 }
 
 bool Files::WriteAtomic(const fs::path& p, const std::vector<uint8_t>& data, common::Error* err) {
