@@ -4,6 +4,7 @@
 #include "scenes/BackendTestScene.h"
 #include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
+#include "scenes/RewardsTemplates.h"
 
 namespace scenes {
 
@@ -12,6 +13,7 @@ void RegisterAll() {
     engine::Scenes::Register(kGameScene, &BuildGameScene);
     // The toolkit's developer screen; only --scene opens it.
     engine::Scenes::Register(kBackendTestScene, &BuildBackendTestScene);
+    RewardsTemplates::Register();
 }
 
 }  // namespace scenes

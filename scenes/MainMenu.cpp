@@ -8,8 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "framework/AudioController.h"
+#include "framework/CorvaneLocalizationMng.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
+#include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyImageController.h"
 #include "framework/MyImageLoader.h"
@@ -21,9 +23,11 @@
 #include "multiplayer/MultiplayerManager.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SupportTemplate.h"
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AttManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NotificationManager.h"
 #include "services/WebviewManager.h"
@@ -61,6 +65,20 @@ void BuildNotificationManager() {
     manager->_toastUI = toast;
 }
 
+// The splash screen's consented path, until that screen routes the start: with an age stored,
+// consent given and no ad or tracking choice changed since, the outside services start once the
+// managers are awake (once per run). Anything else waits for the age gate.
+class ConsentedServicesStart : public engine::Component {
+public:
+    void Start() override {
+        auto* account = AccountManager::instance();
+        auto* att = AttManager::instance();
+        if (account && att && account->UserAge() >= 0 && GameConfigs::ConsentAccepted() &&
+            !GameConfigs::ConsentUpdated())
+            att->RequestAuthorizationTracking(true);
+    }
+};
+
 }  // namespace
 
 void BuildAppManagers() {
@@ -74,6 +92,12 @@ void BuildAppManagers() {
         if (!AnalyticsManager::instance()) root->AddComponent<AnalyticsManager>();
         if (!FirebaseManager::instance()) root->AddComponent<FirebaseManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
+        // The start of the outside services after consent (the splash or the age gate runs
+        // it; until they exist, ConsentedServicesStart).
+        if (!AttManager::instance()) {
+            root->AddComponent<AttManager>();
+            root->AddComponent<ConsentedServicesStart>();
+        }
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
         // build without one sends nothing off the machine.
@@ -83,7 +107,13 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
-        if (!WebviewManager::instance()) root->AddComponent<WebviewManager>();
+        // The second string table (the support prompt's texts, the consent texts).
+        if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
+        const bool firstStart = !WebviewManager::instance();
+        AddSupportAndWebView(*root);
+        // The legal links are refreshed once as the app starts; nothing waits for them.
+        if (auto* web = root->GetComponent<WebviewManager>(); web && firstStart)
+            web->LoadLink(nullptr, nullptr);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "framework/EnumCollection.h"
 #include "frontend/DialogSettings.h"
+#include "scenes/RewardsTemplates.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/TemplateKit.h"
 
@@ -24,6 +25,7 @@ void BuildPauseMenu(GameObject& root) {
     auto* menu = root.AddComponent<DialogPause>();
     menu->dialogSaveLoadTemplate = SaveLoadTemplates::SlotDialog();
     menu->dialogSettingsTemplate = SettingsPlaceholderTemplate();
+    menu->dialogRewardsTemplate = RewardsTemplates::RewardsDialog();
 
     LocalizedLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-40, 60}), 36,
                    TextAnchor::MiddleCenter, "_PAUSE_TITLE");
@@ -109,6 +111,8 @@ void BuildSettingsPlaceholder(GameObject& root) {
         if (k == static_cast<int>(T::Music)) dialog->txtMusic = b.label;
         if (k == static_cast<int>(T::Notification)) dialog->txtNotification = b.label;
         if (k == static_cast<int>(T::CloudSave)) dialog->txtCloudSave = b.label;
+        if (k == static_cast<int>(T::ZendeskHelpCenter))
+            OnClick(b.button, dialog, [](DialogSettings& d) { d.OnHelpCenterClicked(); });
     }
     BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
     OnClick(close.button, dialog, [](DialogSettings& d) {

@@ -6,6 +6,7 @@
 #include "engine/io/Files.h"
 #include "framework/AppSettings.h"
 #include "framework/Installed.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/Collector.h"
 #include "saves/SaveSeams.h"
 
@@ -37,6 +38,13 @@ void ServiceSettings::ConfigureCollector() {
         options.address = *it->second;
     options.folder = engine::Files::Data(platform::sdk::Collector::kFolder);
     platform::sdk::Collector::Configure(std::move(options));
+}
+
+void ServiceSettings::DeclareAdGames() {
+    using platform::sdk::AdsSdk;
+    AdsSdk::DeclareGame(GameConfigs::KestrelAds_GameID_Android_COPPA,
+                        AdsSdk::Audience::ChildDirected);
+    AdsSdk::DeclareGame(GameConfigs::KestrelAds_GameID_Android, AdsSdk::Audience::Normal);
 }
 
 GameConfigs::TYPE_AGE ServiceSettings::AgeType() {

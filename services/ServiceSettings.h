@@ -21,6 +21,9 @@ public:
     // Points the collector at the settings' address, or at the data directory's files, unless
     // it is configured already.
     static void ConfigureCollector();
+    // Tells the ad network's stand-in which of the title's game ids is the child-directed
+    // one, as the network's own records would.
+    static void DeclareAdGames();
     // The account's age class (AccountManager.AgeType); under age while no account is alive,
     // so that a user of unknown age is offered nothing.
     static GameConfigs::TYPE_AGE AgeType();

@@ -21,6 +21,11 @@ std::chrono::nanoseconds FrameTime(int64_t frames) {
     return std::chrono::nanoseconds(frames * 1'000'000'000 / 60);
 }
 
+// The work RAM also answers at 0xFF0000-0xFFFFFF, where the titles' RAM map places it.
+uint32_t RamAddress(uint32_t address) {
+    return address >= 0xFF0000u && address <= 0xFFFFFFu ? address & 0xFFFFu : address;
+}
+
 }  // namespace
 
 Core& Core::Get() {
@@ -323,16 +328,19 @@ uint8_t Core::ReadRom(uint32_t address) {
 }
 
 uint8_t Core::ReadRam(uint32_t address) {
+    address = RamAddress(address);
     std::lock_guard lk(mu_);
     return address < kRamSize ? state_[kRamOff + address] : 0;
 }
 
 void Core::WriteRam(uint32_t address, uint32_t value) {
+    address = RamAddress(address);
     std::lock_guard lk(mu_);
     if (address < kRamSize) state_[kRamOff + address] = static_cast<uint8_t>(value);
 }
 
 int Core::ReadValue(uint32_t address, bool isShort, bool isDecimal) {
+    address = RamAddress(address);
     const uint32_t width = isShort ? 2 : 4;
     uint32_t v;
     {
@@ -352,6 +360,7 @@ int Core::ReadValue(uint32_t address, bool isShort, bool isDecimal) {
 }
 
 void Core::WriteValue(uint32_t address, uint32_t value, bool isShort) {
+    address = RamAddress(address);
     const uint32_t width = isShort ? 2 : 4;
     std::lock_guard lk(mu_);
     if (address > kRamSize - width) return;

@@ -39,12 +39,13 @@
 #define MORVATH_BTN_RIGHT 11
 #define MORVATH_BTN_REWIND 12
 
-// Emulated RAM (addresses of the RAM entry points, 0x0000-0xFFFF; outside reads give 0 and
-// outside writes are ignored). All values are little-endian. GetValueAtMorvath: isShort reads
-// 16 bits, otherwise 32 bits (returned as the int of the same bits); isDecimal decodes the value
-// as packed BCD (one decimal digit a nibble, a nibble above 9 makes the read 0). The high score
-// of every title: MORVATH_RAM_HISCORE, isShort false, isDecimal true. WriteValueAtMorvath writes
-// the low 16 (isShort) or 32 bits of the value unchanged (no BCD encoding).
+// Emulated RAM (addresses of the RAM entry points, 0x0000-0xFFFF, and the same RAM again at
+// 0xFF0000-0xFFFFFF; outside reads give 0 and outside writes are ignored). All values are
+// little-endian. GetValueAtMorvath: isShort reads 16 bits, otherwise 32 bits (returned as the int
+// of the same bits); isDecimal decodes the value as packed BCD (one decimal digit a nibble, a
+// nibble above 9 makes the read 0). The high score of every title: MORVATH_RAM_HISCORE, isShort
+// false, isDecimal true. WriteValueAtMorvath writes the low 16 (isShort) or 32 bits of the value
+// unchanged (no BCD encoding).
 #define MORVATH_RAM_SIZE 0x10000
 #define MORVATH_RAM_FRAME 0x0000   /* 32-bit binary: frames run since the ROM started */
 #define MORVATH_RAM_SCORE1 0x0010  /* 32-bit BCD: player 1 score */

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "platform/sdk/Collector.h"
 #include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/SdkJournal.h"
 
 namespace platform::sdk {
 
@@ -28,6 +29,7 @@ void Record(AnalyticsSdk::Call call, const std::string& name, OrderedParams para
     call.sent = s.collecting;
     const bool withId = s.adIdLocked.value_or(false);
     s.calls.push_back(call);
+    SdkJournal::Note(AnalyticsSdk::kService, call.op);
     lock.unlock();
     if (!call.sent) return;
     CollectorRecord r{AnalyticsSdk::kService, name, std::move(params), engine::Time::UnixMs(), {}};
@@ -42,6 +44,7 @@ void AnalyticsSdk::SetAdvertisingIdCollectionEnabled(bool enabled) {
     std::lock_guard lock(s.mutex);
     s.calls.push_back(
         {"SetAdvertisingIdCollectionEnabled", "", std::nullopt, enabled ? "true" : "false"});
+    SdkJournal::Note(kService, "SetAdvertisingIdCollectionEnabled");
     s.adIdWanted = enabled;
 }
 
@@ -50,6 +53,7 @@ void AnalyticsSdk::SetAnalyticsCollectionEnabled(bool enabled) {
     std::lock_guard lock(s.mutex);
     s.calls.push_back(
         {"SetAnalyticsCollectionEnabled", "", std::nullopt, enabled ? "true" : "false"});
+    SdkJournal::Note(kService, "SetAnalyticsCollectionEnabled");
     s.collecting = enabled;
     if (enabled && !s.adIdLocked) s.adIdLocked = s.adIdWanted;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "platform/sdk/Collector.h"
 #include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
 
 namespace platform::sdk {
@@ -39,6 +40,7 @@ void AttributionSdk::SetDebugLog(bool on) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.push_back({"SetDebugLog", on ? "true" : "false", {}});
+    SdkJournal::Note(kService, "SetDebugLog");
     s.debug = on;
 }
 
@@ -47,6 +49,7 @@ void AttributionSdk::Init(const std::string& devKey, const std::string& appId,
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.push_back({"Init", appId, {}});
+    SdkJournal::Note(kService, "Init");
     s.hasKey = !devKey.empty();
     s.listener = std::move(listener);
 }
@@ -67,6 +70,7 @@ void AttributionSdk::SetDisableAdvertisingIdentifier(bool disabled) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.push_back({"SetDisableAdvertisingIdentifier", disabled ? "true" : "false", {}});
+    SdkJournal::Note(kService, "SetDisableAdvertisingIdentifier");
     if (!s.started) s.noAdId = disabled;
 }
 
@@ -75,6 +79,7 @@ void AttributionSdk::Start() {
     std::unique_lock lock(s.mutex);
     const bool go = s.hasKey && !s.started;
     s.calls.push_back({"Start", "", {}, go});
+    SdkJournal::Note(kService, "Start");
     if (!go) return;
     s.started = true;
     const bool withId = !s.noAdId;
@@ -102,6 +107,7 @@ void AttributionSdk::SendEvent(const std::string& name, const Params& params) {
     std::unique_lock lock(s.mutex);
     const bool go = s.started;
     s.calls.push_back({"SendEvent", name, params, go});
+    SdkJournal::Note(kService, "SendEvent");
     const bool withId = !s.noAdId;
     auto onInApp = s.onInApp;
     lock.unlock();

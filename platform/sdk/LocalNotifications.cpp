@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/sdk/Collector.h"
+#include "platform/sdk/SdkJournal.h"
 
 namespace platform::sdk {
 
@@ -82,6 +83,7 @@ void Cancel(const char* op, const char* name, bool scheduled, bool displayed) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({op, {}, {}, "", 0});
+    SdkJournal::Note(LocalNotifications::kService, op);
     if (scheduled) s.scheduled.clear();
     if (displayed) {
         s.displayed.clear();
@@ -175,6 +177,7 @@ void LocalNotifications::RegisterNotificationChannel(const NotificationChannel& 
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({"RegisterNotificationChannel", channel, {}, channel.id, 0});
+    SdkJournal::Note(kService, "RegisterNotificationChannel");
     auto it = std::find_if(s.channels.begin(), s.channels.end(),
                            [&](const NotificationChannel& c) { return c.id == channel.id; });
     if (it != s.channels.end())
@@ -192,6 +195,7 @@ int LocalNotifications::SendNotification(const LocalNotification& notification,
     std::unique_lock lock(s.mutex);
     const int id = s.nextId++;
     s.calls.push_back({"SendNotification", {}, notification, channelId, id});
+    SdkJournal::Note(kService, "SendNotification");
     s.scheduled.push_back({id, channelId, notification, InstantOf(notification.fireTimeLocalMs)});
     lock.unlock();
     Submit("schedule", {{"id", std::to_string(id)},

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
 
 namespace platform::sdk {
@@ -23,6 +24,7 @@ void Note(const char* call) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.emplace_back(call);
+    SdkJournal::Note("notifications.plugin", call);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "platform/sdk/Collector.h"
 #include "platform/sdk/DeviceIds.h"
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
 
 namespace platform::sdk {
@@ -55,6 +56,7 @@ void Topic(const char* op, const char* name, const std::string& topic) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({op, topic});
+    SdkJournal::Note(PushSdk::kService, op);
     if (!s.started) {
         s.heldTopics.emplace_back(name, topic);
         return;
@@ -69,6 +71,7 @@ void PushSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)>
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({"CheckAndFixDependenciesAsync", ""});
+    SdkJournal::Note(kService, "CheckAndFixDependenciesAsync");
     const DependencyStatus status = s.status;
     const int frames = s.frames;
     lock.unlock();
@@ -81,6 +84,7 @@ void PushSdk::SetTokenRegistrationOnInitEnabled(bool enabled) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({"SetTokenRegistrationOnInitEnabled", enabled ? "true" : "false"});
+    SdkJournal::Note(kService, "SetTokenRegistrationOnInitEnabled");
     s.registration = enabled;
     StartLocked(s, lock);
 }
@@ -89,6 +93,7 @@ void PushSdk::AddTokenReceived(TokenHandler handler) {
     auto& s = S();
     std::unique_lock lock(s.mutex);
     s.calls.push_back({"AddTokenReceived", ""});
+    SdkJournal::Note(kService, "AddTokenReceived");
     s.tokenHandlers.push_back(std::make_shared<TokenHandler>(std::move(handler)));
     StartLocked(s, lock);
 }
@@ -97,6 +102,7 @@ void PushSdk::AddMessageReceived(MessageHandler handler) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.push_back({"AddMessageReceived", ""});
+    SdkJournal::Note(kService, "AddMessageReceived");
     s.messageHandlers.push_back(std::make_shared<MessageHandler>(std::move(handler)));
 }
 

@@ -17,13 +17,19 @@
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyTime.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/AnalyticsSdk.h"
 #include "platform/sdk/AttributionSdk.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/NotifyPermissionPlugin.h"
+#include "platform/sdk/OnlineServices.h"
 #include "platform/sdk/PushSdk.h"
+#include "platform/sdk/SdkJournal.h"
 #include "platform/sdk/SdkThread.h"
+#include "platform/sdk/TrackingPrompt.h"
+#include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AttManager.h"
 #include "services/FirebaseManager.h"
 #include "services/NotificationManager.h"
 
@@ -55,10 +61,18 @@ void ServicesTest::SetUp() {
     sdk::PushSdk::ResetForTesting();
     sdk::LocalNotifications::ResetForTesting();
     sdk::NotifyPermissionPlugin::ResetForTesting();
+    sdk::AdsSdk::ResetForTesting();
+    sdk::OnlineServices::ResetForTesting();
+    sdk::TrackingPrompt::ResetForTesting();
+    sdk::SdkJournal::Clear();
     NotificationDispatcher::testMode = NotificationMode::RELEASE;
     engine::MainThread::Clear();
     settings_ = {{"attributionDevKey", kKey},
-                 {"notificationPluginClass", sdk::NotifyPermissionPlugin::kClassName}};
+                 {"notificationPluginClass", sdk::NotifyPermissionPlugin::kClassName},
+                 {"KestrelAds_GameID_Android", kAdGame},
+                 {"KestrelAds_GameID_Android_COPPA", kAdGameKids},
+                 {"KestrelAds_Banner_PlacementID", "banner"},
+                 {"KestrelAds_Banner_PlacementID_COPPA", "bannerkids"}};
     WriteSettings({});
     GameConfigs::ResetForTesting();
     GameConfigs::LoadConfig();
@@ -136,6 +150,8 @@ void ServicesTest::MakeManagers(int ageType) {
     account->ageType = ageType;
     analytics = root->AddComponent<AnalyticsManager>();
     firebase = root->AddComponent<FirebaseManager>();
+    ads = root->AddComponent<AdsManager>();
+    att = root->AddComponent<AttManager>();
 
     auto* notes = engine::GameObject::Create("Notifications");
     notes->AddComponent<engine::Canvas>();
@@ -153,6 +169,12 @@ void ServicesTest::StartServices() {
     firebase->CheckDepencies();
     analytics->Init();
     notifications->Init(true);
+}
+
+Awaiter* ServicesTest::StartAfterConsent(bool request) {
+    auto* awaiter = engine::GameObject::Create("Splash")->AddComponent<Awaiter>();
+    awaiter->Await(att->RequestAuthorizationTracking(request));
+    return awaiter;
 }
 
 void ServicesTest::StartWithConsent(bool anonymousTracking, int ageType) {
@@ -179,12 +201,16 @@ void ServicesTest::RestartApp(int64_t gapMs) {
     sdk::AnalyticsSdk::ResetForTesting();
     sdk::AttributionSdk::ResetForTesting();
     sdk::PushSdk::ResetForTesting();
+    sdk::AdsSdk::ResetForTesting();
+    sdk::OnlineServices::ResetForTesting();
     RestartWorld();
     SetNow(next);
     analytics = nullptr;
     firebase = nullptr;
     notifications = nullptr;
     account = nullptr;
+    ads = nullptr;
+    att = nullptr;
 }
 
 void ServicesTest::GiveConsent(bool anonymousTracking) {

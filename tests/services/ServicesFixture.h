@@ -16,7 +16,9 @@
 #include "servers/collector/CollectorServer.h"
 #include "tests/support/WorldFixture.h"
 
+class AdsManager;
 class AnalyticsManager;
+class AttManager;
 class FirebaseManager;
 class NotificationManager;
 
@@ -37,9 +39,23 @@ int CentralEuropeanOffset(int64_t unixMs);
 // Unix ms of a UTC calendar time.
 int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-// A fresh data directory with a settings file (the attribution key, the notification plug-in
-// and, when given, the collector's address), every outside-service stand-in reset, a world on a
-// manual clock at 2026-01-01 00:00 UTC, and the title configuration loaded.
+// Runs a routine to its end and says so: how the splash awaits a task.
+class Awaiter : public engine::Component {
+public:
+    bool done = false;
+    void Await(engine::Routine routine) { StartCoroutine(Wrap(std::move(routine))); }
+
+private:
+    engine::Routine Wrap(engine::Routine routine) {
+        co_await routine;
+        done = true;
+    }
+};
+
+// A fresh data directory with a settings file (the attribution key, the notification plug-in,
+// the ad network's game ids and banner placements and, when given, the collector's address),
+// every outside-service stand-in reset, a world on a manual clock at 2026-01-01 00:00 UTC, and
+// the title configuration loaded.
 class ServicesTest : public vh::test::WorldTest {
 protected:
     void SetUp() override;
@@ -57,9 +73,13 @@ protected:
     void SetNow(int64_t unixMs);
     int64_t Now() const;
 
-    // The managers the splash finds: the application singleton, analytics, push messaging,
-    // reminders (with the toast) and an account of this age class.
+    // The managers the splash finds: the application singleton, analytics, push messaging, the
+    // ad stack, the start after consent, reminders (with the toast) and an account of this age
+    // class.
     void MakeManagers(int ageType = 2);
+    // The start after consent as the splash and the age gate call it (request true); the
+    // awaiter tells when it has finished.
+    Awaiter* StartAfterConsent(bool request = true);
     // As the start of the outside services after consent will run it: the dependency check of
     // push messaging, analytics and attribution, then (through the ad stack's set-up) the
     // reminders.
@@ -79,6 +99,8 @@ protected:
     std::vector<std::string> CollectedNames(const std::string& service);
 
     AnalyticsManager* analytics = nullptr;
+    AdsManager* ads = nullptr;
+    AttManager* att = nullptr;
     FirebaseManager* firebase = nullptr;
     NotificationManager* notifications = nullptr;
     FakeAccount* account = nullptr;
@@ -86,6 +108,7 @@ protected:
     std::map<std::string, std::string> settings_;
 
     static constexpr const char* kKey = "Ab3dEf5gHi7jKl9mNo1pQr";  // 22 letters and digits
+    static constexpr const char *kAdGame = "4730814", *kAdGameKids = "4730816";
 };
 
 }  // namespace svc

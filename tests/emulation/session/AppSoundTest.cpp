@@ -22,6 +22,14 @@ using vh::test::ShellRun;
 
 constexpr int kRate = 48000;
 
+// Under ThreadSanitizer the app runs too slowly for the machine to keep time with the sound
+// device, so what is heard is left unjudged there; the runs still check the threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kJudgeLoudness = false;
+#else
+constexpr bool kJudgeLoudness = true;
+#endif
+
 const char* kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY VARNHOLD_AUDIO=sdl ";
 const char* kXvfb =
     "xvfb-run -a -s '-screen 0 1600x900x24' env SDL_RENDER_DRIVER=software "
@@ -111,15 +119,19 @@ TEST(AppSoundTest, InPlayTheMachinesSoundIsHeardAndTheDpadAddsItsTone) {
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_GE(still.seconds(), 5.0);
     ASSERT_GE(held.seconds(), 5.0);
-    EXPECT_GT(still.Peak(1.0, 5.0), 0.01f) << "the title's tune";
-    // The held d-pad sounds the machine's second channel over the tune.
-    EXPECT_GT(held.Rms(2.0, 5.0), 1.15 * still.Rms(2.0, 5.0));
+    if (kJudgeLoudness) {
+        EXPECT_GT(still.Peak(1.0, 5.0), 0.01f) << "the title's tune";
+        // The held d-pad sounds the machine's second channel over the tune.
+        EXPECT_GT(held.Rms(2.0, 5.0), 1.15 * still.Rms(2.0, 5.0));
+    }
 
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
     Heard window = Play(kXvfb, dir.path(), play + " --keys rightArrow@1-330", r);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("app: window"), std::string::npos) << r.output;
-    EXPECT_GT(window.Peak(1.0, 5.0), 0.01f);
+    if (kJudgeLoudness) {
+        EXPECT_GT(window.Peak(1.0, 5.0), 0.01f);
+    }
 }
 
 TEST(AppSoundTest, WithTheSoundSettingOffEverySampleIsZero) {

@@ -2,9 +2,11 @@
 // background, touch-control return, first-run tutorial, banner, and the two-player dialogs.
 #include <nlohmann/json.hpp>
 
-#include "emulation/play/IOnlineSessionEvents.h"
 #include "multiplayer/DialogWaitingMult.h"
+#include "multiplayer/IOnlineSessionEvents.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "platform/sdk/AdsSdk.h"
+#include "platform/sdk/SdkThread.h"
 #include "services/AdsManager.h"
 #include "tests/emulation/session/GameFixture.h"
 
@@ -178,27 +180,43 @@ TEST_F(PlaySceneTest, PauseDuringTheTutorialEndsItWithoutAMenuAndBackgroundDoesN
 }
 
 TEST_F(PlaySceneTest, TheBannerStaysOnlyWhileThePauseMenuIsTheOneDialog) {
-    AdsManager* ads = nullptr;
+    namespace sdk = platform::sdk;
+    // The ad network has started; it fills a banner on its own.
+    sdk::AdsSdk::ResetForTesting();
+    sdk::AdsSdk::DeclareGame("4730814", sdk::AdsSdk::Audience::Normal);
+    sdk::AdsSdk::Initialize("4730814", false, {});
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            sdk::SdkThread::WaitIdle();
+            Step();
+        }
+    };
     StartGame();
-    ads = AdsManager::instance();
+    frames(8);
+    auto* ads = AdsManager::instance();
     ASSERT_NE(ads, nullptr);
     KestrelAdsBannerController* banner = ads->bannerController.get();
-    banner->sdk.bannerLoaded = true;
-    PlayGameScene* s = StartGame();  // the next session sets the banner up again
-    banner->sdk.bannerLoaded = true;
-    Step(2);
     ASSERT_TRUE(banner->isSetUpped);
-    const int hides = banner->sdk.hideCount;
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 1) << "no dialog: hidden again";
+    PlayGameScene* s = StartGame();  // the next session sets the banner up again
+    frames(8);
+    ASSERT_TRUE(banner->isSetUpped);
+    // As the network shows the banner with the wrapper's options.
+    auto show = [&] {
+        sdk::AdsSdk::Banner::Show("banner", banner->options);
+        frames(2);
+    };
+    show();
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible()) << "no dialog: hidden again";
     ASSERT_TRUE(ClickPause());
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 1) << "the pause menu alone: shown";
+    show();
+    EXPECT_TRUE(sdk::AdsSdk::bannerVisible()) << "the pause menu alone: shown";
     gm()->CreateConfirmationDialog("", "t", "c", nullptr, 0);
-    EXPECT_EQ(banner->sdk.hideCount, hides + 2) << "the menu hides it as it goes behind";
-    banner->OnBannerShown();
-    EXPECT_EQ(banner->sdk.hideCount, hides + 3);
+    frames(1);
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible()) << "the menu hides it as it goes behind";
+    show();
+    EXPECT_FALSE(sdk::AdsSdk::bannerVisible());
     (void)s;
+    sdk::AdsSdk::ResetForTesting();
 }
 
 TEST_F(PlaySceneTest, WaitingDataTextsAreJsonWithTheirMembersInOrder) {
@@ -296,7 +314,7 @@ TEST_F(PlaySceneTest, PauseAndWrongRomDialogsAreRetriedUntilTheyOpen) {
     ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
 }
 
-// The online session's handler as online multiplayer will provide it.
+// A stand-in for the online session's handler.
 struct FakeOnlineEvents : IOnlineSessionEvents {
     void OnConnection(MultiEvent e, const std::any&) { connection.push_back(e); }
     void OnInterruption(MultiEvent e, const std::any&) { interruption.push_back(e); }
@@ -313,6 +331,7 @@ struct FakeOnlineEvents : IOnlineSessionEvents {
 
 TEST_F(PlaySceneTest, OnlinePlayRegistersTheSessionHandlerAndReportsMenuAndBackground) {
     auto events = std::make_shared<FakeOnlineEvents>();
+    const auto factory = PlayGameScene::onlineEventHandleFactory;
     PlayGameScene::onlineEventHandleFactory = [events](MultiplayerManager&) { return events; };
     PlayGameScene* s = StartGame(PlayingMode::Multiplayer_Online);
     auto* hub = MultiplayerManager::Instance();
@@ -335,7 +354,7 @@ TEST_F(PlaySceneTest, OnlinePlayRegistersTheSessionHandlerAndReportsMenuAndBackg
     ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     hub->fire(MultiEvent::CONNECTION_LOST);
     EXPECT_EQ(events->connection.size(), 1u) << "removed with the scene";
-    PlayGameScene::onlineEventHandleFactory = nullptr;
+    PlayGameScene::onlineEventHandleFactory = factory;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/gfx/render/Fonts.h"
 #include "engine/gfx/render/Raster.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ImmediateGui.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace vh::test {
@@ -310,6 +311,13 @@ TEST_F(FingerprintTest, EachVisibleChangeGivesANewFingerprintAndNothingElseDoes)
     meshObj->AddComponent<MeshFilter>()->mesh = mesh;
     meshObj->AddComponent<MeshRenderer>();
 
+    Color guiColor{0, 0.6f, 0, 1};
+    std::string guiText = "GUI";
+    ImmediateGui::Add(*sr, [&] {
+        GUI::DrawRect({10, 10, 80, 30}, guiColor);
+        GUI::DrawText({10, 50, 200, 30}, guiText, 16, Color::white(), TextAnchor::UpperLeft, false);
+    });
+
     uint64_t last = Print();
     auto frame = Frame();
     EXPECT_EQ(Print(), last) << "a frame with nothing new";
@@ -333,6 +341,8 @@ TEST_F(FingerprintTest, EachVisibleChangeGivesANewFingerprintAndNothingElseDoes)
              sr->color = {1, 0, 0, 1};
          }},
         {"sprite moved", [&] { spriteObj->rect().anchoredPosition.y += 0.5f; }},
+        {"gui colour", [&] { guiColor.r = 0.5f; }},
+        {"gui text", [&] { guiText = "Immediate"; }},
         {"mesh",
          [&] {
              mesh->SetVertices({{0, 0, 0}, {1.5f, 0, 0}, {0, 1, 0}});

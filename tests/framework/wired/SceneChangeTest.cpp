@@ -9,6 +9,8 @@
 #include "framework/DialogOpener.h"
 #include "frontend/MainMenuScene.h"
 #include "frontend/RegionStart.h"
+#include "platform/sdk/AdsSdk.h"
+#include "platform/sdk/SdkThread.h"
 #include "scenes/DialogTemplates.h"
 #include "services/AdsManager.h"
 #include "tests/framework/wired/FrameworkFixture.h"
@@ -127,10 +129,19 @@ TEST_F(SceneChangeTest, StartingPlayStopsTheMenuMusicRemovesTheBannerAndGoesToGa
         menu->_regionStart = region;
     });
     engine::Scenes::Register("Game", &vh::test::BuildFrameworkFixtureNextScene);
+    // A set-up banner: the ad network has started and filled one.
+    namespace sdk = platform::sdk;
+    sdk::AdsSdk::ResetForTesting();
+    sdk::AdsSdk::DeclareGame("4730814", sdk::AdsSdk::Audience::Normal);
+    sdk::AdsSdk::Initialize("4730814", false, {});
     auto* ads = engine::GameObject::Create("Ads")->AddComponent<AdsManager>();
     ASSERT_TRUE(ads->bannerController);
-    ads->bannerController->sdk.bannerLoaded = true;
-    ads->bannerController->isSetUpped = true;
+    ads->bannerController->SetUp(true, 0, nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 8 && !ads->bannerController->isSetUpped; ++i) {
+        sdk::SdkThread::WaitIdle();
+        Step();
+    }
+    ASSERT_TRUE(ads->bannerController->isSetUpped);
     sc()->ChangeScene("Menu");
     Advance(1.0);
     auto* menu = dynamic_cast<MainMenuScene*>(gm()->MainMenuScene());
@@ -145,12 +156,14 @@ TEST_F(SceneChangeTest, StartingPlayStopsTheMenuMusicRemovesTheBannerAndGoesToGa
     EXPECT_FALSE(sc()->_sceneFader->isFading());
     Step();
     EXPECT_FALSE(audio()->audioSource->isPlaying());
-    EXPECT_EQ(ads->bannerController->sdk.removeCount, 1);
+    EXPECT_FALSE(sdk::AdsSdk::Banner::isLoaded()) << "the banner is destroyed";
     EXPECT_FALSE(ads->bannerController->isSetUpped);
     EXPECT_TRUE(sc()->_sceneFader->isFading());
     Advance(1.0);
     EXPECT_EQ(world().activeScene()->name(), "Game");
     EXPECT_EQ(gm()->MainMenuScene(), nullptr);
+    sdk::SdkThread::WaitIdle();
+    sdk::AdsSdk::ResetForTesting();
 }
 
 }  // namespace

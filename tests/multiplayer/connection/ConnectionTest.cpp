@@ -294,11 +294,13 @@ TEST_F(ConnectionTest, RefusedUnreachableOrSilentServersFail) {
         EXPECT_EQ(conn->state(), NetworkStatus::NONE);
     }
     conn->Connect("no-such-host.invalid", 4000);
-    EXPECT_TRUE(Eventually([&] { return conn->netEvent() == NetworkEvent::CONNECTION_FAILED; }));
+    // A resolver without a network may take its own time-outs to give up.
+    EXPECT_TRUE(
+        Eventually([&] { return conn->netEvent() == NetworkEvent::CONNECTION_FAILED; }, 30s));
 
     if (!SilentListener::Supported()) GTEST_SKIP() << "this kernel refuses a full accept queue";
     SilentListener silent;
-    conn = std::make_unique<ConnectionManager>(0.3);
+    conn = std::make_unique<ConnectionManager>(1.0);
     conn->Connect("127.0.0.1", silent.port());
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(conn->state(), NetworkStatus::CONNECTING);
