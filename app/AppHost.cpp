@@ -1,5 +1,6 @@
 #include "app/AppHost.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -31,8 +32,8 @@ std::optional<std::function<std::unique_ptr<engine::AudioOutput>()>> AudioFromEn
 
 int RunHost(engine::World& world, const AppOptions& opts, const char* program) {
     engine::desktop::HostOptions host;
-    host.mode =
-        opts.headless ? engine::desktop::HostMode::Headless : engine::desktop::HostMode::Auto;
+    host.mode = opts.headless || opts.fast ? engine::desktop::HostMode::Headless
+                                           : engine::desktop::HostMode::Auto;
     host.frames = opts.frames;
     host.screenshotPath = opts.screenshot;
     host.screenshotFrame = opts.atFrame;
@@ -49,8 +50,14 @@ int RunHost(engine::World& world, const AppOptions& opts, const char* program) {
     std::printf(
         "%s: %s\n", program,
         runner->windowed() ? ("window (" + runner->videoDriver() + ")").c_str() : "headless");
+    const auto started = std::chrono::steady_clock::now();
     auto res = runner->Run();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: ran %lld frames\n", program, static_cast<long long>(res.frames));
+    if (opts.fast)
+        std::printf("%s: %.0f frames per second\n", program,
+                    seconds > 0 ? static_cast<double>(res.frames) / seconds : 0.0);
     if (!opts.screenshot.empty()) {
         if (!res.screenshotWritten) {
             std::fprintf(stderr, "%s: no screenshot: %s\n", program, res.screenshotError.c_str());

@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/AppHost.h"
 #include "app/AppOptions.h"
@@ -57,7 +58,9 @@ int Main(const std::vector<std::string>& args) {
         GameConfigs::SetIndexGame(title - 1);
         GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, title);
     }
-    engine::World world;
+    // --fast: game time moves a frame at a time, Unix time starting from now.
+    engine::World world(
+        opts.fast ? std::make_unique<engine::ManualClock>(engine::RealClock().UnixMs()) : nullptr);
     engine::AttachPrefsAutosave(world);
 
     if (!opts.scene.empty()) {

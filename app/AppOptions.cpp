@@ -114,6 +114,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             out.title = static_cast<int>(n);
         } else if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--fast") {
+            out.fast = true;
         } else if (a == "--size") {
             auto v = value();
             if (!v || !ParseSize(*v, out.width, out.height))
@@ -153,7 +155,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
 }
 
 std::string Usage() {
-    return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless]\n"
+    return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless] [--fast]\n"
            "           [--size WxH] [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
            "           [--pad CONTROL@FROM-TO,...]\n"
            "           [--online HOST:PORT --online-token TOKEN]\n"
@@ -165,6 +167,9 @@ std::string Usage() {
            "                     chosen last, else 1)\n"
            "  --data DIR         keep preferences and saves in DIR\n"
            "  --headless         no window, even when a display exists\n"
+           "  --fast             headless, as fast as the machine allows: each frame is 1/60 s\n"
+           "                     of game time with no waiting (the emulator core keeps its own\n"
+           "                     pace); prints the frames per second at the end\n"
            "  --size WxH         screen size in pixels, e.g. 1920x1080 (default 1280x720): the\n"
            "                     headless frame's, or the window's first size\n"
            "  --screenshot FILE  write the last frame as PNG\n"

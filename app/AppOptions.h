@@ -35,6 +35,9 @@ struct AppOptions {
     std::string screenshot;  // PNG of a frame; empty: none
     int64_t atFrame = -1;    // frame of the screenshot (1 = the first); < 0: the last
     bool headless = false;   // no window even when a display exists
+    // Headless on a manual clock stepped a frame at a time with no sleeping: as fast as the
+    // machine allows; the frame rate is printed at the end.
+    bool fast = false;
     std::vector<ScriptedKey> keys;
     std::vector<ScriptedPad> pad;  // presses of a virtual game controller (--pad)
     int title = 0;                 // title to play, 1.. (0: the one stored, for the "Game" scene)

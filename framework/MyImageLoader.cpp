@@ -91,7 +91,8 @@ bool MyImageLoader::LoadNow(const std::string& path) {
     return true;
 }
 
-std::shared_ptr<Texture2D> MyImageLoader::GetTextureFromCache(const std::string& path) {
+std::shared_ptr<Texture2D> MyImageLoader::GetTextureFromCache(const std::string& path,
+                                                              bool decodeOnFirstUse) {
     for (auto& entry : m_TextureList)
         if (entry.path == path) {
             ++entry.refCount;
@@ -101,8 +102,22 @@ std::shared_ptr<Texture2D> MyImageLoader::GetTextureFromCache(const std::string&
     if (!bytes) return nullptr;
     // Textures here are freed by their reference counts the moment the last holder lets go, so
     // there is no pool of unused assets or garbage to clear before decoding.
-    auto texture = Texture2D::Create(2, 2);
-    if (!texture->LoadImage(*bytes)) {
+    std::shared_ptr<Texture2D> texture;
+    if (decodeOnFirstUse) {
+        if (auto header = engine::ImageConversion::Probe(bytes->data(), bytes->size()))
+            texture =
+                Texture2D::Deferred(header->width, header->height, header->format,
+                                    [image = std::move(*bytes)](std::vector<uint8_t>& pixels) {
+                                        auto decoded = engine::ImageConversion::Decode(image);
+                                        if (!decoded) return false;
+                                        pixels = std::move(decoded->pixels);
+                                        return true;
+                                    });
+    } else {
+        texture = Texture2D::Create(2, 2);
+        if (!texture->LoadImage(*bytes)) texture.reset();
+    }
+    if (!texture) {
         CorvaneDebug::LogError("[MyImageLoader] GetTextureFromCache() - not an image: " + path);
         return nullptr;
     }
@@ -138,7 +153,7 @@ std::vector<std::shared_ptr<Sprite>> MyImageLoader::LoadListTextureFromTextFile(
         begin = end + 1;
         // A blank line (the usual one after the last entry) names nothing.
         if (line.empty()) continue;
-        auto texture = GetTextureFromCache(folder + "/" + line);
+        auto texture = GetTextureFromCache(folder + "/" + line, true);
         std::shared_ptr<Sprite> sprite;
         if (texture) {
             sprite = Sprite::FromTexture(texture);

@@ -47,8 +47,11 @@ public:
     void Refresh();
 
     // Takes a reference on the texture of `path`, decoding it on a miss; null when the
-    // resource is missing or not an image (nothing is cached then).
-    static std::shared_ptr<engine::Texture2D> GetTextureFromCache(const std::string& path);
+    // resource is missing or not an image (nothing is cached then). With `decodeOnFirstUse`
+    // a miss reads only the image's header, and the pixels are decoded when the texture is
+    // first drawn or read.
+    static std::shared_ptr<engine::Texture2D> GetTextureFromCache(const std::string& path,
+                                                                  bool decodeOnFirstUse = false);
     // Gives back a reference; the texture is destroyed with the last one.
     static void RemoveTexture(const std::string& path);
 
@@ -58,7 +61,7 @@ public:
 
     // Sprites of the images a list resource names, one a line (trimmed; blank lines skipped),
     // below `folder`. A line whose image is missing keeps its place as a null sprite. The
-    // references are held for the rest of the run.
+    // references are held for the rest of the run; each image is decoded when first used.
     static std::vector<std::shared_ptr<engine::Sprite>> LoadListTextureFromTextFile(
         const std::string& listResource, const std::string& folder);
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@
 namespace {
 
 const char* const kUsage =
-    "usage: kit_samples [--frames N] [--data DIR] [--headless] [--size WxH]\n"
+    "usage: kit_samples [--frames N] [--data DIR] [--headless] [--fast] [--size WxH]\n"
     "                   [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
     "  The studio UI kit's sample screens. The arrow keys move the selection, Enter presses.\n"
     "  --frames N         run N frames (60 a second), then exit\n"
     "  --data DIR         keep preferences in DIR\n"
     "  --headless         no window, even when a display exists\n"
+    "  --fast             headless with no waiting between frames; prints the frame rate\n"
     "  --size WxH         screen size in pixels (default 1280x720)\n"
     "  --screenshot FILE  write the last frame as PNG\n"
     "  --at-frame N       write frame N instead (1 = the first)\n"
@@ -54,7 +56,9 @@ int Run(const std::vector<std::string>& args) {
     scenes::kitsamples::RegisterAll();
     int code = 0;
     {
-        engine::World world;
+        engine::World world(
+            opts.fast ? std::make_unique<engine::ManualClock>(engine::RealClock().UnixMs())
+                      : nullptr);
         world.LoadSceneNow(scenes::kitsamples::kStartScene);
         code = app::RunHost(world, opts, "kit_samples");
         // The timer panel's worker threads only write to the log; none may outlive the world.

@@ -1,12 +1,13 @@
-// The display frame's cost through the bridge: the copy out of the core into the reused buffer
-// and the upload into the screen texture, against a plain copy of one frame (target: Render
-// within 2x of BM_Memcpy230400). The core delivers the rows in the texture's order, so Render is
-// two block copies: BM_TwoMemcpy230400 is its floor, BM_UploadFrame the upload's share.
+// The display frame's cost through the bridge: the core's frame into the screen texture,
+// against a plain copy of one frame. BM_RenderVsMemcpy times the two in turn in one run and
+// reports Render's median over memcpy's (target: at most 1.3x); BM_TwoMemcpy230400 is what two
+// block copies through a middle buffer cost.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "emulation/session/TolvoMarquel.h"
 #include "engine/io/Resources.h"
 
@@ -57,7 +58,35 @@ void BM_Memcpy230400(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy230400);
 
-// Render's floor: two plain copies through a middle buffer, as the frame goes from the core into
+void BM_RenderVsMemcpy(benchmark::State& state) {
+    TolvoMarquel* emu = Running();
+    if (!emu) {
+        state.SkipWithError("libmorvathDX or the ROM could not be loaded");
+        return;
+    }
+    std::vector<uint8_t> from(TolvoMarquel::FRAME_SIZE, 7), to(TolvoMarquel::FRAME_SIZE);
+    double ratio = 0, render = 0, copy = 0;
+    for (auto _ : state) {
+        ratio = vh::bench::PairedRatio(
+            2000,
+            [&] {
+                emu->Render();
+                benchmark::ClobberMemory();
+            },
+            [&] {
+                std::memcpy(to.data(), from.data(), to.size());
+                benchmark::DoNotOptimize(to.data());
+                benchmark::ClobberMemory();
+            },
+            &render, &copy);
+    }
+    state.counters["render_us"] = render * 1e6;
+    state.counters["memcpy_us"] = copy * 1e6;
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_RenderVsMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two plain copies through a middle buffer, as the frame goes from the core into
 // the reused buffer and on into the texture.
 void BM_TwoMemcpy230400(benchmark::State& state) {
     std::vector<uint8_t> core(TolvoMarquel::FRAME_SIZE, 7), buffer(TolvoMarquel::FRAME_SIZE),

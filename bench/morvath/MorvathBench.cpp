@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/io/Resources.h"
+#include "platform/morvath/Rewind.h"
 #include "platform/morvath/morvath_api.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct Core {
     MV(GetFrameBufferMorvath)
     MV(GetStateMorvath)
     MV(LZ4Compress)
+    MV(LZ4DeCompress)
     MV(SetupGameReWindStateMorvath)
     MV(MorvathRewindMemoryBytes)
     MV(MorvathRewindFrames)
@@ -50,6 +52,7 @@ Core& Running() {
         MV(GetFrameBufferMorvath)
         MV(GetStateMorvath)
         MV(LZ4Compress)
+        MV(LZ4DeCompress)
         MV(SetupGameReWindStateMorvath)
         MV(MorvathRewindMemoryBytes)
         MV(MorvathRewindFrames)
@@ -141,6 +144,51 @@ void BM_GetStateCompressed(benchmark::State& state) {
     state.counters["compressed_bytes"] = static_cast<double>(packed);
 }
 BENCHMARK(BM_GetStateCompressed)->Unit(benchmark::kMicrosecond);
+
+// The LZ4 decoding of a real compressed state, beside BM_GetStateCompressed.
+void BM_LZ4DecompressState(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Core& c = Running();
+    for (int i = 0; i < 300; ++i) Play(c, i);
+    std::vector<uint8_t> raw(MORVATH_STATE_SIZE), packed(MORVATH_STATE_SIZE),
+        out(MORVATH_STATE_SIZE);
+    c.GetStateMorvath(raw.data());
+    const int n = c.LZ4Compress(raw.data(), packed.data(), MORVATH_STATE_SIZE, MORVATH_STATE_SIZE);
+    if (n <= 0) {
+        state.SkipWithError("the state did not compress");
+        return;
+    }
+    for (auto _ : state) {
+        const int got = c.LZ4DeCompress(packed.data(), out.data(), n, MORVATH_STATE_SIZE);
+        benchmark::DoNotOptimize(got);
+        benchmark::ClobberMemory();
+    }
+    state.counters["compressed_bytes"] = n;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * MORVATH_STATE_SIZE);
+}
+BENCHMARK(BM_LZ4DecompressState)->Unit(benchmark::kMicrosecond);
+
+// One frame's recording into a 15-second rewind history, over consecutive real states
+// (target under 40 us).
+void BM_RewindPush(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Core& c = Running();
+    constexpr int kStates = 240;
+    std::vector<std::vector<uint8_t>> states(kStates, std::vector<uint8_t>(MORVATH_STATE_SIZE));
+    for (int i = 0; i < kStates; ++i) {
+        Play(c, i);
+        c.GetStateMorvath(states[i].data());
+    }
+    morvath::RewindHistory history;
+    history.Setup(15);
+    size_t i = 0;
+    for (auto _ : state) {
+        history.Push(states[i++ % kStates].data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["history_frames"] = history.frames();
+}
+BENCHMARK(BM_RewindPush)->Unit(benchmark::kMicrosecond);
 
 // Memory of a full 15-second history at 60 frames a second.
 void BM_RewindHistory15s(benchmark::State& state) {

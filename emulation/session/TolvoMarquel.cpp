@@ -241,7 +241,6 @@ void TolvoMarquel::Init() {
     InitMorvath();
     // The core's file faults go to the engine's log, from whichever thread made the call.
     MorvathSetLogFunc([](const char* line) { engine::Log::Error(Text(line)); });
-    _BUFFER.assign(FRAME_SIZE, 0);
     curTexture = engine::Texture2D::Create(EMULATOR_WIDTH, EMULATOR_HEIGHT,
                                            engine::TextureFormat::RGB24, false);
     curTexture->name = "TolvoMarquelScreen";
@@ -279,10 +278,31 @@ void TolvoMarquel::UpdateSinglePlayer() {
     UpdateSinglePlayMorvath();
 }
 
+uint8_t* TolvoMarquel::FrameStorage() {
+    if (!curTexture) return nullptr;  // before Init
+    engine::Texture2D& t = *curTexture;
+    if (t.destroyed() || t.width() != EMULATOR_WIDTH || t.height() != EMULATOR_HEIGHT ||
+        t.format() != engine::TextureFormat::RGB24 ||
+        t.GetRawTextureData().size() != static_cast<size_t>(FRAME_SIZE)) {
+        static bool logged = false;
+        if (!logged) engine::Log::Error("Render: the screen texture is no 320x240 RGB24 texture");
+        logged = true;
+        return nullptr;
+    }
+    return t.rawData().data();
+}
+
+const std::vector<uint8_t>& TolvoMarquel::GetFrameBuffer() {
+    static const std::vector<uint8_t> none;
+    return curTexture ? curTexture->GetRawTextureData() : none;
+}
+
 void TolvoMarquel::Render() {
-    if (_BUFFER.size() != static_cast<size_t>(FRAME_SIZE)) return;  // before Init
-    GetFrameBufferMorvath(_BUFFER.data(), EMULATOR_WIDTH, EMULATOR_HEIGHT);
-    UploadBuffer();
+    // One copy: the core writes its frame into the texture's pixels, in their row order.
+    uint8_t* frame = FrameStorage();
+    if (!frame) return;
+    GetFrameBufferMorvath(frame, EMULATOR_WIDTH, EMULATOR_HEIGHT);
+    curTexture->Apply(false);
 }
 
 bool TolvoMarquel::UploadFrame(std::span<const uint8_t> frame, engine::Texture2D& texture) {
@@ -294,15 +314,6 @@ bool TolvoMarquel::UploadFrame(std::span<const uint8_t> frame, engine::Texture2D
     if (!texture.LoadRawTextureData(frame.data(), frame.size())) return false;
     texture.Apply(false);
     return true;
-}
-
-void TolvoMarquel::UploadBuffer() {
-    if (!curTexture) return;
-    if (!UploadFrame(_BUFFER, *curTexture)) {
-        static bool logged = false;
-        if (!logged) engine::Log::Error("Render: the screen texture is no 320x240 RGB24 texture");
-        logged = true;
-    }
 }
 
 void TolvoMarquel::Destroyed() {
@@ -471,9 +482,11 @@ void TolvoMarquel::SetupGameReWind(int second) {
 }
 
 bool TolvoMarquel::RenderFrameRewindBuffer() {
-    if (_BUFFER.size() != static_cast<size_t>(FRAME_SIZE)) return false;  // before Init
-    if (!GetFrameRewindBufferMorvath(_BUFFER.data(), EMULATOR_WIDTH, EMULATOR_HEIGHT)) return false;
-    UploadBuffer();
+    uint8_t* frame = FrameStorage();
+    if (!frame) return false;
+    // The core writes nothing when the history is played through: the last picture stays.
+    if (!GetFrameRewindBufferMorvath(frame, EMULATOR_WIDTH, EMULATOR_HEIGHT)) return false;
+    curTexture->Apply(false);
     return true;
 }
 

@@ -17,10 +17,14 @@
 // which are static members of the same names: each is looked up by name on its first call
 // (MorvathLibrary) and does nothing, or returns 0, when the library or the name is missing.
 //
+// The frame buffer is the screen texture's own storage (230,400 bytes from Init on, rows bottom
+// to top, as the core delivers them and the texture keeps them): the core copies each frame and
+// each rewind frame straight into it, and GetFrameBuffer returns it (the last frame copied).
+//
 // Threads: the main thread makes every call except Update (single and local play) and
 // UpdateInMicro, UpdateInputP1/P2, GetGameState, SetGameState (online play), which the
-// emulation thread makes; the core accepts main-thread calls while a step runs. _BUFFER and
-// curTexture belong to the main thread.
+// emulation thread makes; the core accepts main-thread calls while a step runs. curTexture and
+// so the frame buffer belong to the main thread.
 class TolvoMarquel : public Emulator,
                      public ISixButtonControll,
                      public IReWindFeature,
@@ -66,7 +70,7 @@ public:
     int GetByteAt(uint32_t address) override;
     void WriteByteAt(uint32_t address, uint32_t value) override;
     void WriteValueAt(uint32_t address, uint32_t value, bool isShort) override;
-    const std::vector<uint8_t>& GetFrameBuffer() override { return _BUFFER; }
+    const std::vector<uint8_t>& GetFrameBuffer() override;
     // Registers the five dialog callbacks with the core through DelegateHandler, in the order
     // waiting, close, with code, with retry, wrong ROM. Needs a live DelegateHandler.
     void RegisterDelegate() override;
@@ -81,7 +85,7 @@ public:
 
     // Copies a frame as the core delivers it (rows bottom to top, the texture's own order) into
     // an RGB24 texture of the frame's size unchanged, then applies it. No allocation; false
-    // when the sizes do not match.
+    // when the sizes do not match. (The bridge's own frames go into the texture directly.)
     static bool UploadFrame(std::span<const uint8_t> frame, engine::Texture2D& texture);
 
     // How the dialog callbacks find the live play scene: the play scene sets a locator that
@@ -156,12 +160,10 @@ public:
     // The core's sound as float samples for an engine audio feed.
     static size_t ReadSound(float* mono, size_t frames);
 
-    // The frame buffer: 230,400 bytes from Init on, reused for every frame and rewind frame;
-    // rows bottom to top, as the core delivers them and the screen texture stores them.
-    std::vector<uint8_t> _BUFFER;
-
 private:
-    void UploadBuffer();
+    // The screen texture's pixels when it is the 320 x 240 RGB24 texture Init made, else null
+    // (logged once).
+    uint8_t* FrameStorage();
     static IPlaySceneDialogs* FindPlayScene(const char* callback);
 };
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Memory.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -24,6 +27,18 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+
+    // Components are stored together (see detail::AllocateComponent).
+    static void* operator new(std::size_t size) { return detail::AllocateComponent(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::FreeComponent(p, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
 
     GameObject* gameObject() const { return gameObject_; }
     const std::string& name() const;
@@ -66,6 +81,23 @@ public:
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
 
+    // The per-frame calls a component type has of its own: the world calls only those
+    // (a type whose Update or LateUpdate cannot be seen from here counts as having it).
+    enum Phase : uint8_t { kUpdatePhase = 1, kLateUpdatePhase = 2 };
+    template <class T>
+    static constexpr uint8_t PhasesOf() {
+        uint8_t p = 0;
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+                      })
+            p |= kUpdatePhase;
+        if constexpr (!requires {
+                          requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+                      })
+            p |= kLateUpdatePhase;
+        return p;
+    }
+
 private:
     friend class GameObject;
     friend class World;
@@ -77,6 +109,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
+    bool hadRoutines_ = false;  // a routine was ever started for it
+    uint8_t phases_ = kUpdatePhase | kLateUpdatePhase;
     size_t liveIndex_ = 0;
     std::vector<RoutineId> invokes_;
 };

@@ -113,9 +113,10 @@ bool GameObject::IsDestroying(const Component* c) {
     return c->destroying_;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t phases) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->phases_ = phases;
     components_.push_back(std::move(c));
     auto* w = World::Current();
     if (!w) return;

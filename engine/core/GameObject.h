@@ -87,7 +87,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
+        Attach(std::move(c), T::template PhasesOf<T>());
         return raw;
     }
     template <class T>
@@ -129,7 +129,7 @@ private:
     friend class World;
     friend class Component;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, uint8_t phases);
     static bool IsDestroying(const Component* c);
     void RefreshActiveInHierarchy(bool parentActive);
     template <class T>

@@ -17,6 +17,15 @@ public:
 // Worker threads started for engine-side jobs (a collection after a scene unload, for one).
 // Each is recorded and joined by JoinAll, which the world runs as it shuts down (and which
 // runs at process exit at the latest). A job that throws ends its thread quietly.
+// Storage of components: blocks of one size come from shared slabs in the order they are
+// asked for, so the components a scene builds lie together and the frame loop walks them
+// through memory in step. Freed blocks are reused for later components of the size. Any
+// thread; under the address and thread sanitizers every block is an ordinary allocation.
+namespace detail {
+void* AllocateComponent(std::size_t size);
+void FreeComponent(void* p, std::size_t size) noexcept;
+}  // namespace detail
+
 class WorkerThreads {
 public:
     static void Start(std::function<void()> job);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -121,13 +122,16 @@ World::~World() {
             Guarded("OnApplicationQuit", c, [&] { c->OnApplicationQuit(); });
     for (auto& r : routines_) r->dead = true;
     // Scenes first, then the survivors, each root with its subtree.
-    for (auto& s : scenes_)
-        for (auto* root : std::vector<GameObject*>(s->roots_))
-            if (root->alive()) DestroyObjectNow(root);
-    for (auto* root : std::vector<GameObject*>(persistent_.roots_))
-        if (root->alive()) DestroyObjectNow(root);
-    for (auto* root : std::vector<GameObject*>(hidden_.roots_))
-        if (root->alive()) DestroyObjectNow(root);
+    auto destroyRoots = [this](Scene& s) {
+        std::vector<std::unique_ptr<GameObject>> graveyard;
+        for (auto* root : std::vector<GameObject*>(s.roots_))
+            if (root->alive())
+                DestroyObjectTree(root, root->parent_ || root->scene_ != &s, graveyard);
+        std::erase_if(s.roots_, [](GameObject* r) { return !r->alive(); });
+    };
+    for (auto& s : scenes_) destroyRoots(*s);
+    destroyRoots(persistent_);
+    destroyRoots(hidden_);
     while (!objects_.empty()) DestroyObjectNow(objects_.begin()->second.get());
     routines_.clear();
     MainThread::Clear();
@@ -159,24 +163,56 @@ void World::Tick() {
     RunHooks(Phase::Early);
     RunStarts();
 
-    size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-            Guarded("Update", c, [c] { c->Update(); });
-    }
+    RunPhase(Component::kUpdatePhase);
     StepRoutines();
-    n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_)
-            Guarded("LateUpdate", c, [c] { c->LateUpdate(); });
-    }
+    RunPhase(Component::kLateUpdatePhase);
     ProcessSceneLoads();
     ProcessDestroys();
     Compact();
     RunHooks(Phase::Late);
     inFrame_ = false;
+}
+
+void World::RunPhase(uint8_t phase) {
+    constexpr size_t kPrefetchAhead = 16;
+    // Components added during the pass wait for the next frame; ones enabled during it take
+    // their call when the pass reaches them, as before.
+    const size_t n = live_.size();
+    const uint64_t lanes = 0x0101010101010101ull * phase;
+    for (size_t i = 0; i < n;) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, running_.data() + i, 8);
+            if ((word & lanes) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const size_t end = std::min(n, i + 8);
+        for (; i < end; ++i) {
+            if (!(running_[i] & phase)) continue;
+            Component* c = live_[i];
+            // The walk is by pointer: ask for a later component while this one runs.
+            if (i + kPrefetchAhead < n) __builtin_prefetch(live_[i + kPrefetchAhead]);
+            if (phase == Component::kUpdatePhase)
+                Guarded("Update", c, [c] { c->Update(); });
+            else
+                Guarded("LateUpdate", c, [c] { c->LateUpdate(); });
+        }
+    }
+}
+
+void World::RefreshPhases(Component* c) {
+    if (c->liveIndex_ >= live_.size() || live_[c->liveIndex_] != c) return;
+    running_[c->liveIndex_] =
+        c->started_ && c->enabledCalled_ && !c->destroying_ && c->alive() ? c->phases_ : 0;
+}
+
+void World::Unlist(Component* c) {
+    if (c->liveIndex_ >= live_.size() || live_[c->liveIndex_] != c) return;
+    live_[c->liveIndex_] = nullptr;
+    running_[c->liveIndex_] = 0;
+    ++liveHoles_;
 }
 
 void World::Step(int frames, double dt) {
@@ -234,6 +270,7 @@ void World::RunStarts() {
         Component* c = pendingStart_[i].get();
         if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        RefreshPhases(c);
         Guarded("Start", c, [c] { c->Start(); });
     }
     pendingStart_.clear();
@@ -310,6 +347,7 @@ GameObject* World::Instantiate(const Prefab& prefab, GameObject* parent) {
 void World::Register(Component* c) {
     c->liveIndex_ = live_.size();
     live_.push_back(c);
+    running_.push_back(0);
 }
 
 void World::WakeComponent(Component* c) {
@@ -324,6 +362,7 @@ void World::WakeComponent(Component* c) {
 
 void World::CallOnEnable(Component* c) {
     c->enabledCalled_ = true;
+    RefreshPhases(c);
     Guarded("OnEnable", c, [c] { c->OnEnable(); });
     if (!c->started_) pendingStart_.push_back(Ref<Component>(c));
 }
@@ -331,6 +370,7 @@ void World::CallOnEnable(Component* c) {
 void World::CallOnDisable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    RefreshPhases(c);
     Guarded("OnDisable", c, [c] { c->OnDisable(); });
 }
 
@@ -402,15 +442,24 @@ void World::RemoveRoot(GameObject* obj) {
 }
 
 void World::DestroyObjectNow(GameObject* obj) {
+    std::vector<std::unique_ptr<GameObject>> graveyard;
+    DestroyObjectTree(obj, true, graveyard);
+}
+
+void World::DestroyObjectTree(GameObject* obj, bool detach,
+                              std::vector<std::unique_ptr<GameObject>>& graveyard) {
     if (!obj->alive()) return;
     if (obj->activeInHierarchy_) {
         obj->activeSelf_ = false;
         SetHierarchyActive(obj, false);
         if (!obj->alive()) return;
     }
-    auto kids = obj->children_;
-    for (auto* ch : kids)
-        if (ch->alive()) DestroyObjectNow(ch);
+    if (!obj->children_.empty()) {
+        auto kids = obj->children_;
+        for (auto* ch : kids)
+            if (ch->alive()) DestroyObjectTree(ch, ch->parent_ != obj, graveyard);
+        std::erase_if(obj->children_, [](GameObject* ch) { return !ch->alive(); });
+    }
     for (size_t i = 0; i < obj->components_.size(); ++i) {
         Component* c = obj->components_[i].get();
         if (c->destroying_) continue;
@@ -418,14 +467,13 @@ void World::DestroyObjectNow(GameObject* obj) {
         StopRoutinesOf(c);
         if (c->awoken_) Guarded("OnDestroy", c, [c] { c->OnDestroy(); });
         c->lifeBlock()->alive = false;
-        if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c)
-            live_[c->liveIndex_] = nullptr;
+        Unlist(c);
     }
-    RemoveRoot(obj);
+    if (detach) RemoveRoot(obj);
     obj->lifeBlock()->alive = false;
     auto it = objects_.find(obj);
     if (it != objects_.end()) {
-        auto holder = std::move(it->second);
+        graveyard.push_back(std::move(it->second));
         objects_.erase(it);
     }
 }
@@ -438,7 +486,7 @@ void World::DestroyComponentNow(Component* c) {
     StopRoutinesOf(c);
     if (c->awoken_) Guarded("OnDestroy", c, [c] { c->OnDestroy(); });
     c->lifeBlock()->alive = false;
-    if (c->liveIndex_ < live_.size() && live_[c->liveIndex_] == c) live_[c->liveIndex_] = nullptr;
+    Unlist(c);
     if (obj) {
         auto& comps = obj->components_;
         auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
@@ -471,15 +519,18 @@ void World::ProcessDestroys() {
 }
 
 void World::Compact() {
-    if (std::find(live_.begin(), live_.end(), nullptr) != live_.end()) {
-        std::vector<Component*> kept;
-        kept.reserve(live_.size());
-        for (auto* c : live_)
-            if (c) {
-                c->liveIndex_ = kept.size();
-                kept.push_back(c);
+    if (liveHoles_ > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < live_.size(); ++i)
+            if (Component* c = live_[i]) {
+                c->liveIndex_ = kept;
+                live_[kept] = c;
+                running_[kept] = running_[i];
+                ++kept;
             }
-        live_.swap(kept);
+        live_.resize(kept);
+        running_.resize(kept);
+        liveHoles_ = 0;
     }
     std::erase_if(routines_,
                   [](const std::unique_ptr<RoutineRecord>& r) { return r->dead && !r->running; });
@@ -601,8 +652,11 @@ void World::ActivateScene(const std::string& name) {
     if (!builder) return;
     // Single mode: every scene but the survivors goes.
     for (auto& s : scenes_) {
+        std::vector<std::unique_ptr<GameObject>> graveyard;
         for (auto* root : std::vector<GameObject*>(s->roots_))
-            if (root->alive()) DestroyObjectNow(root);
+            if (root->alive())
+                DestroyObjectTree(root, root->parent_ || root->scene_ != s.get(), graveyard);
+        std::erase_if(s->roots_, [](GameObject* r) { return !r->alive(); });
         s->loaded_ = false;
     }
     scenes_.clear();
@@ -655,6 +709,7 @@ RoutineId World::StartRoutine(Component* owner, Routine routine,
         Log::Warning("a routine cannot start on an inactive object");
         return 0;
     }
+    owner->hadRoutines_ = true;
     auto rec = std::make_unique<RoutineRecord>();
     rec->id = ++nextRoutine_;
     rec->owner = owner;
@@ -678,6 +733,7 @@ void World::StopRoutine(RoutineId id) {
 }
 
 void World::StopRoutinesOf(Component* owner) {
+    if (!owner || !owner->hadRoutines_) return;
     for (auto& r : routines_)
         if (r->owner == owner && !r->dead) {
             if (r->running)

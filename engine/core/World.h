@@ -149,7 +149,19 @@ private:
     void CallOnEnable(Component* c);
     void CallOnDisable(Component* c);
     void DestroyObjectNow(GameObject* obj);
+    // Destroys obj and its subtree. The objects stay allocated in `graveyard` until the caller
+    // lets it go, so that a parent drops all its destroyed children in one pass; `detach`
+    // takes obj out of its parent's children (or its scene's roots) at once.
+    void DestroyObjectTree(GameObject* obj, bool detach,
+                           std::vector<std::unique_ptr<GameObject>>& graveyard);
     void DestroyComponentNow(Component* c);
+    // Takes c out of the live list (its slot goes at the end of the frame).
+    void Unlist(Component* c);
+    // Which per-frame calls c takes from now on: started, enabled and active, and the calls
+    // its type has.
+    void RefreshPhases(Component* c);
+    // The phase's calls over the live list, in wake order.
+    void RunPhase(uint8_t phase);
     void RunStarts();
     void StepRoutines();
     void StepRoutine(RoutineRecord& r);
@@ -176,6 +188,9 @@ private:
 
     std::unordered_map<Object*, std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> live_;  // woken components in wake order (null = gone)
+    // Beside each live_ entry: the phases (Component::Phase bits) it runs in this frame.
+    std::vector<uint8_t> running_;
+    size_t liveHoles_ = 0;  // null entries of live_
     std::vector<Ref<Component>> pendingStart_;
     std::vector<std::shared_ptr<LifeBlock>> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;

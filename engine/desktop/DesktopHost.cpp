@@ -49,6 +49,7 @@ DesktopHost::DesktopHost(World& world, const HostOptions& options,
     wiring.resized = [this] {
         if (presenter_) presenter_->UpdateScreenSize();
     };
+    wiring.exposed = [this] { exposed_ = true; };
     events_ = std::make_unique<SdlEvents>(world, input(), std::move(wiring));
     if (!options.padScript.empty()) {
         padScript_ = options.padScript;
@@ -91,7 +92,36 @@ void DesktopHost::PollEvents() {
 
 void DesktopHost::Present() {
     if (!presenter_) return;
+    const uint64_t fingerprint = renderer().Fingerprint();
+    if (shown_ && fingerprint == shownFingerprint_) {
+        if (exposed_) presenter_->PresentAgain();
+        exposed_ = false;
+        lastFrameIdle_ = true;
+        return;
+    }
     presenter_->Present(Draw());
+    ++presented_;
+    shown_ = true;
+    shownFingerprint_ = fingerprint;
+    exposed_ = false;
+    lastFrameIdle_ = false;
+}
+
+bool DesktopHost::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    // Input may cut the wait short only after an idle frame, and not twice running: at most
+    // one extra frame in a frame's time, however fast events come.
+    const bool mayWake = presenter_ && lastFrameIdle_ && !wokeEarly_;
+    wokeEarly_ = false;
+    if (!mayWake) return host::Host::WaitUntil(deadline);
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        if (events_->Wait(static_cast<int>(ms))) {
+            wokeEarly_ = true;
+            return true;
+        }
+    }
 }
 
 void DesktopHost::WindowSize(int& width, int& height) const {

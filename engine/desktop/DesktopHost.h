@@ -42,6 +42,12 @@ bool DisplayAvailable();
 // with the software renderer and shown in the window (SdlPresenter), whose pixel size (and
 // display dpi) engine::Screen follows. The sound goes to the SDL audio device unless
 // options.audioOutput names another. See host::Host for the frame loop and scripted input.
+//
+// A frame is drawn and shown only when it would differ from the one on screen (the
+// renderer's fingerprint: any change of the UI, sprites, textures, cameras, animations or a
+// new core frame); otherwise the window keeps its picture (shown again when uncovered).
+// Between frames the host waits on SDL's event queue: after a frame that showed nothing new,
+// arriving input runs the next frame at once instead of at its time.
 class DesktopHost : public host::Host {
 public:
     DesktopHost(World& world, HostOptions options = {});
@@ -50,6 +56,9 @@ public:
     bool windowed() const override;
     std::string videoDriver() const override;  // SDL's video driver ("" headless)
 
+    // Frames drawn and shown in the window so far.
+    int64_t presentedFrames() const { return presented_; }
+
     // The window's picture read back (RGBA rows from the bottom up, window pixel size), or none
     // headless or when the renderer cannot read.
     std::optional<std::vector<uint8_t>> ReadWindowPixels(int* width, int* height);
@@ -57,6 +66,7 @@ public:
 protected:
     void PollEvents() override;
     void Present() override;
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline) override;
     void WindowSize(int& width, int& height) const override;
 
 private:
@@ -68,6 +78,12 @@ private:
 
     std::unique_ptr<SdlEvents> events_;
     std::unique_ptr<SdlPresenter> presenter_;
+    bool shown_ = false;  // a frame is on screen
+    uint64_t shownFingerprint_ = 0;
+    bool exposed_ = false;        // the window asked for its picture again
+    bool lastFrameIdle_ = false;  // the last frame showed nothing new
+    bool wokeEarly_ = false;      // the last wait ended on input
+    int64_t presented_ = 0;
     std::unique_ptr<SdlVirtualPad> pad_;
     std::vector<PadStep> padScript_;  // by frame
     size_t padNext_ = 0;

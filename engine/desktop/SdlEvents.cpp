@@ -84,6 +84,14 @@ void SdlEvents::Poll() {
     while (SDL_PollEvent(&e)) Handle(e);
 }
 
+bool SdlEvents::Wait(int ms) {
+    if (!(flags_ & SDL_INIT_EVENTS)) {
+        SDL_Delay(static_cast<uint32_t>(std::max(0, ms)));
+        return false;
+    }
+    return SDL_WaitEventTimeout(nullptr, std::max(0, ms)) == 1;
+}
+
 void SdlEvents::Handle(const SDL_Event& e) {
     auto at = [this](int x, int y) {
         return wiring_.toScreen(static_cast<float>(x), static_cast<float>(y));
@@ -103,6 +111,9 @@ void SdlEvents::Handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (wiring_.resized) wiring_.resized();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (wiring_.exposed) wiring_.exposed();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     input_.OnFocus(true);

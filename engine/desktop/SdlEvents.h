@@ -25,14 +25,15 @@ namespace engine::desktop {
 // back key are Key::Escape; repeats are dropped), the mouse and touch fingers through the
 // input bridge, game controllers (added and removed as they are plugged in) as gamepads; a
 // quit or close request to world.RequestQuit(), focus and minimising to the world's focus and
-// pause, a size change to `resized`. SDL's events and game controller subsystems live as long
-// as the object. Main thread.
+// pause, a size change to `resized`, an uncovered window to `exposed`. SDL's events and game
+// controller subsystems live as long as the object. Main thread.
 class SdlEvents {
 public:
     struct Wiring {
         // Window pixels (top-left origin) to screen pixels.
         std::function<Vector2(float x, float y)> toScreen;
         std::function<void()> resized;
+        std::function<void()> exposed;  // the window's picture must be shown again
     };
     SdlEvents(World& world, host::InputBridge& input, Wiring wiring);
     ~SdlEvents();
@@ -41,6 +42,8 @@ public:
 
     // Handles every event waiting in SDL's queue.
     void Poll();
+    // Waits up to `ms` milliseconds for an event, leaving it queued; whether one is there.
+    bool Wait(int ms);
 
 private:
     struct Pad {

@@ -21,8 +21,13 @@ SdlPresenter::SdlPresenter(const std::string& title) {
                                std::max(1, Screen::width()), std::max(1, Screen::height()),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // Frames come drawn at the window's pixel size, so the window only takes a copy: SDL's
+        // own software renderer does that without starting a GPU driver (a tenth of a second
+        // and its threads, under a virtual display). SDL_RENDER_DRIVER and
+        // SDL_FRAMEBUFFER_ACCELERATION still choose otherwise.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     }
     if (!window_ || !renderer_) {
         Log::Warning(std::string("desktop: no window (") + SDL_GetError() + "); running headless");
@@ -99,6 +104,13 @@ void SdlPresenter::Present(const Texture2D& f) {
         std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
                     src + static_cast<size_t>(h - 1 - y) * row, row);
     SDL_UnlockTexture(texture_);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlPresenter::PresentAgain() {
+    if (!renderer_ || !texture_) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

@@ -34,6 +34,9 @@ public:
     void UpdateScreenSize();
 
     void Present(const Texture2D& frame);
+    // Shows the last presented frame again (after the window was uncovered); nothing before
+    // the first.
+    void PresentAgain();
     // The window's picture read back (RGBA rows from the bottom up, window pixel size), or
     // none before the first frame or when the renderer cannot read.
     std::optional<std::vector<uint8_t>> ReadPixels(int* width, int* height);

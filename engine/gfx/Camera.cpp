@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Transform.h"
 #include "engine/io/Device.h"
@@ -30,16 +31,48 @@ Vector3 WorldToScreen(Vector3 p) {
     return {p.x * pixelsPerUnit + w * 0.5f, p.y * pixelsPerUnit + h * 0.5f, p.z};
 }
 
+namespace {
+// The enabled cameras in the order they were added to their objects (which is the order the
+// world woke them in); a camera joins in OnEnable and leaves in OnDisable, which also runs
+// before it is destroyed.
+std::vector<Camera*>& Enabled() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+// As the finders see cameras: not on hidden objects.
+bool Listed(const Camera* c) {
+    const GameObject* obj = c->gameObject();
+    return obj && !(obj->scene() && obj->scene()->hidden());
+}
+}  // namespace
+
+void Camera::OnEnable() {
+    auto& list = Enabled();
+    auto at = std::upper_bound(
+        list.begin(), list.end(), this,
+        [](const Camera* a, const Camera* b) { return a->instanceId() < b->instanceId(); });
+    list.insert(at, this);
+}
+
+void Camera::OnDisable() {
+    std::erase(Enabled(), this);
+}
+
 Camera* Camera::main() {
-    for (Camera* c : allCameras())
-        if (c->gameObject()->CompareTag("MainCamera")) return c;
-    return nullptr;
+    // The lowest depth among the tagged ones; the first added where depths tie.
+    Camera* best = nullptr;
+    for (Camera* c : Enabled())
+        if (Listed(c) && c->gameObject()->CompareTag("MainCamera") &&
+            (!best || c->depth < best->depth))
+            best = c;
+    return best;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
+    for (Camera* c : Enabled())
+        if (Listed(c)) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;

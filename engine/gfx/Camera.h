@@ -26,9 +26,11 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     float depth = 0;  // cameras draw in rising depth
 
-    // The first active, enabled camera tagged "MainCamera", else null.
+    // The first active, enabled camera tagged "MainCamera", else null. Both read the
+    // cameras enabled now (kept as they are enabled, disabled and destroyed; main thread), so
+    // their cost does not grow with the world.
     static Camera* main();
-    // Active, enabled cameras in rising depth.
+    // Active, enabled cameras in rising depth (ties in the order they were added).
     static std::vector<Camera*> allCameras();
 
     // The camera's world position: its object's (the origin without an object).
@@ -47,6 +49,9 @@ public:
     // with none, copies the source. The renderer calls it once per rendered frame.
     void RenderImageEffects(Texture2D& source, Texture2D& destination);
     bool hasImageEffects() const;
+
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 // Screen pixels (lower-left origin) to the main camera's world and back; without a main camera,

@@ -123,7 +123,66 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
     return true;
 }
 
+bool ProbeJpeg(const uint8_t* data, size_t size, ImageConversion::Header& out, std::string& err) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors jerr;
+    std::memset(&jerr, 0, sizeof jerr);
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = JpegErrorExit;
+    jerr.pub.emit_message = JpegEmitMessage;
+    jerr.pub.output_message = JpegOutputMessage;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        err = std::string("jpeg: ") + jerr.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    const bool header = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    if (!header) {
+        err = "jpeg: no image";
+        return false;
+    }
+    if (!SizeAllowed(w, h, err)) return false;
+    out = {static_cast<int>(w), static_cast<int>(h), TextureFormat::RGB24};
+    return true;
+}
+
 }  // namespace
+
+std::optional<ImageConversion::Header> ImageConversion::Probe(const uint8_t* data, size_t size,
+                                                              std::string* error) {
+    std::string err;
+    Header header;
+    bool ok = false;
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!data || size == 0) {
+        err = "no image data";
+    } else if (size >= 8 && std::memcmp(data, kPng, 8) == 0) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, data, size)) {
+            err = std::string("png: ") + image.message;
+        } else {
+            ok = SizeAllowed(image.width, image.height, err);
+            header = {static_cast<int>(image.width), static_cast<int>(image.height),
+                      TextureFormat::RGBA32};
+            png_image_free(&image);
+        }
+    } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        ok = ProbeJpeg(data, size, header, err);
+    } else {
+        err = "not a PNG or JPEG image";
+    }
+    if (!ok) {
+        if (error) *error = err;
+        return std::nullopt;
+    }
+    return header;
+}
 
 std::optional<DecodedImage> ImageConversion::Decode(const uint8_t* data, size_t size,
                                                     std::string* error) {

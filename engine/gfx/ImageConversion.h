@@ -33,6 +33,16 @@ public:
         return Decode(bytes.data(), bytes.size(), error);
     }
 
+    // The size and format of a PNG or JPEG image from its header alone (none when the header
+    // is not one or the size is not allowed); decoding may still fail further on.
+    struct Header {
+        int width = 0;
+        int height = 0;
+        TextureFormat format = TextureFormat::RGBA32;
+    };
+    static std::optional<Header> Probe(const uint8_t* data, size_t size,
+                                       std::string* error = nullptr);
+
     // Decodes into the texture, which takes the image's size and format. On failure the
     // texture is left as it was and false returned.
     static bool LoadImage(Texture2D& texture, const uint8_t* data, size_t size,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -21,6 +22,13 @@ public:
     // World-space bounds.
     virtual Bounds bounds() const { return {}; }
     bool isVisible() const { return isActiveAndEnabled(); }
+
+    // The renderers that are visible now, in the order they were added to their objects
+    // (kept as they are enabled, disabled and destroyed; main thread), hidden objects' too.
+    static const std::vector<Renderer*>& visibleRenderers();
+
+    void OnEnable() final;
+    void OnDisable() final;
 };
 
 class SpriteRenderer : public Renderer {

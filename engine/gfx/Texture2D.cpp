@@ -1,6 +1,7 @@
 #include "engine/gfx/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -24,9 +25,85 @@ Color32 Color32::From(Color c) {
     return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
+namespace {
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+}  // namespace
+
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool)
-    : width_(ClampSize(width, "width")), height_(ClampSize(height, "height")), format_(format) {
+    : width_(ClampSize(width, "width")),
+      height_(ClampSize(height, "height")),
+      format_(format),
+      serial_(NextSerial()) {
     data_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
+}
+
+Texture2D::Texture2D(const Texture2D& other)
+    : name(other.name),
+      filterMode(other.filterMode),
+      wrapMode(other.wrapMode),
+      gpuFormat(other.gpuFormat),
+      width_(other.width_),
+      height_(other.height_),
+      format_(other.format_),
+      data_(other.data_),
+      source_(other.source_),
+      revision_(other.revision_),
+      serial_(NextSerial()),
+      destroyed_(other.destroyed_) {}
+
+Texture2D::Texture2D(Texture2D&& other) noexcept
+    : name(std::move(other.name)),
+      filterMode(other.filterMode),
+      wrapMode(other.wrapMode),
+      gpuFormat(other.gpuFormat),
+      width_(other.width_),
+      height_(other.height_),
+      format_(other.format_),
+      data_(std::move(other.data_)),
+      source_(std::move(other.source_)),
+      revision_(other.revision_),
+      serial_(other.serial_),
+      destroyed_(other.destroyed_) {
+    other.serial_ = NextSerial();
+}
+
+Texture2D& Texture2D::operator=(Texture2D&& other) noexcept {
+    if (this == &other) return *this;
+    name = std::move(other.name);
+    filterMode = other.filterMode;
+    wrapMode = other.wrapMode;
+    gpuFormat = other.gpuFormat;
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
+    data_ = std::move(other.data_);
+    source_ = std::move(other.source_);
+    other.source_ = nullptr;
+    revision_ = other.revision_;
+    serial_ = other.serial_;
+    destroyed_ = other.destroyed_;
+    other.serial_ = NextSerial();
+    return *this;
+}
+
+Texture2D& Texture2D::operator=(const Texture2D& other) {
+    if (this == &other) return *this;
+    name = other.name;
+    filterMode = other.filterMode;
+    wrapMode = other.wrapMode;
+    gpuFormat = other.gpuFormat;
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
+    data_ = other.data_;
+    source_ = other.source_;
+    revision_ = other.revision_;
+    serial_ = NextSerial();
+    destroyed_ = other.destroyed_;
+    return *this;
 }
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& resourceName) {
@@ -42,6 +119,38 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& resourceName) {
     return tex;
 }
 
+std::shared_ptr<Texture2D> Texture2D::Deferred(int width, int height, TextureFormat format,
+                                               PixelSource source) {
+    auto tex = Create(1, 1, format);
+    tex->width_ = ClampSize(width, "width");
+    tex->height_ = ClampSize(height, "height");
+    tex->data_.clear();
+    tex->source_ = std::move(source);
+    if (!tex->source_)
+        tex->data_.assign(static_cast<size_t>(tex->width_) * tex->height_ * tex->bytesPerPixel(),
+                          0);
+    return tex;
+}
+
+void Texture2D::Realize() const {
+    PixelSource source = std::move(source_);
+    source_ = nullptr;
+    const size_t need = static_cast<size_t>(width_) * height_ * bytesPerPixel();
+    std::vector<uint8_t> pixels;
+    bool ok = false;
+    try {
+        ok = source && source(pixels) && pixels.size() == need;
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        data_ = std::move(pixels);
+    } else {
+        Log::Error("texture '" + name + "': its pixels could not be made; it stays transparent");
+        data_.assign(need, 0);
+    }
+}
+
 bool Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
     if (destroyed_) return false;
     size_t need = static_cast<size_t>(width_) * height_ * bytesPerPixel();
@@ -51,6 +160,8 @@ bool Texture2D::LoadRawTextureData(const uint8_t* data, size_t size) {
                    std::to_string(height_));
         return false;
     }
+    source_ = nullptr;  // replaced whole
+    data_.resize(need);
     std::copy(data, data + size, data_.begin());
     return true;
 }
@@ -65,6 +176,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format) {
     width_ = width;
     height_ = height;
     format_ = format;
+    source_ = nullptr;
     data_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
     return true;
 }
@@ -77,6 +189,7 @@ int Texture2D::Wrap(int v, int size) const {
 
 Color32 Texture2D::GetPixel32(int x, int y) const {
     if (destroyed_) return {0, 0, 0, 0};
+    if (source_) Realize();
     x = Wrap(x, width_);
     y = Wrap(y, height_);
     const uint8_t* p = data_.data() + (static_cast<size_t>(y) * width_ + x) * bytesPerPixel();
@@ -86,6 +199,7 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
     if (destroyed_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (source_) Realize();
     uint8_t* p = data_.data() + (static_cast<size_t>(y) * width_ + x) * bytesPerPixel();
     p[0] = c.r;
     p[1] = c.g;
@@ -140,6 +254,7 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 
 void Texture2D::Destroy() {
     destroyed_ = true;
+    source_ = nullptr;
     std::vector<uint8_t>().swap(data_);
 }
 

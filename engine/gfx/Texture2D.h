@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // Sizes outside 1..kMaxSize are clamped (and logged).
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32,
               bool mipChain = false);
+    // A copy is a texture of its own (see serial); a move hands the identity over.
+    Texture2D(const Texture2D& other);
+    Texture2D& operator=(const Texture2D& other);
+    Texture2D(Texture2D&& other) noexcept;
+    Texture2D& operator=(Texture2D&& other) noexcept;
     static std::shared_ptr<Texture2D> Create(int width, int height,
                                              TextureFormat format = TextureFormat::RGBA32,
                                              bool mipChain = false) {
@@ -44,6 +50,16 @@ public:
     }
     // An image resource (PNG or JPEG bytes) decoded, named after its last path segment, or null.
     static std::shared_ptr<Texture2D> Load(const std::string& resourceName);
+
+    // Fills the pixels (width x height x bytes per pixel, bottom row first) on first use.
+    using PixelSource = std::function<bool(std::vector<uint8_t>& pixels)>;
+    // A texture of known size and format whose pixels `source` makes the first time anything
+    // reads or writes them, so that an image nobody shows costs nothing. When the source fails
+    // (or gives a wrong size) the pixels stay transparent black, logged. Main thread.
+    static std::shared_ptr<Texture2D> Deferred(int width, int height, TextureFormat format,
+                                               PixelSource source);
+    // Whether the pixels are still to be made.
+    bool pixelsPending() const { return static_cast<bool>(source_); }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -63,13 +79,21 @@ public:
     bool LoadRawTextureData(const std::vector<uint8_t>& data) {
         return LoadRawTextureData(data.data(), data.size());
     }
-    const std::vector<uint8_t>& GetRawTextureData() const { return data_; }
+    const std::vector<uint8_t>& GetRawTextureData() const {
+        if (source_) Realize();
+        return data_;
+    }
     // Direct access for writers that fill the pixels in place; call Apply afterwards.
-    std::vector<uint8_t>& rawData() { return data_; }
+    std::vector<uint8_t>& rawData() {
+        if (source_) Realize();
+        return data_;
+    }
 
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
     // Rises with every Apply; a renderer re-reads the pixels when it changed.
     uint64_t revision() const { return revision_; }
+    // Tells textures apart for the life of the process (no two ever share one).
+    uint64_t serial() const { return serial_; }
 
     // New size and format; the pixels become transparent black. False for sizes out of range.
     bool Reinitialize(int width, int height, TextureFormat format);
@@ -97,11 +121,15 @@ public:
 
 private:
     int Wrap(int v, int size) const;
+    // Makes the pending pixels.
+    void Realize() const;
 
     int width_ = 1, height_ = 1;
     TextureFormat format_ = TextureFormat::RGBA32;
-    std::vector<uint8_t> data_;
+    mutable std::vector<uint8_t> data_;
+    mutable PixelSource source_;
     uint64_t revision_ = 0;
+    uint64_t serial_ = 0;
     bool destroyed_ = false;
 };
 

@@ -111,6 +111,11 @@ void Host::Frame() {
     Present();
 }
 
+bool Host::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::this_thread::sleep_until(deadline);
+    return false;
+}
+
 const Texture2D& Host::Draw() {
     const Texture2D& f = renderer_.Render();
     drawnAt_ = world_.frameCount();
@@ -148,10 +153,11 @@ RunResult Host::Run() {
             next += std::chrono::duration_cast<clock::duration>(
                 std::chrono::duration<double>(1.0 / std::max(1, world_.targetFrameRate())));
             auto now = clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else if (now - next > std::chrono::milliseconds(250))
+            if (next > now) {
+                if (WaitUntil(next)) next = clock::now();
+            } else if (now - next > std::chrono::milliseconds(250)) {
                 next = now;  // fell far behind: do not try to catch up
+            }
         }
     }
     if (wantShot && !res.screenshotWritten && res.screenshotError.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -84,6 +85,9 @@ protected:
     virtual void PollEvents() {}
     // After each world frame: show it (windowed hosts).
     virtual void Present() {}
+    // Between frames, until the next one is due. True when it ended early (the next frame
+    // then runs at once and the pace restarts from it); the default sleeps.
+    virtual bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     // The window's size in pixels (without a window the screen's).
     virtual void WindowSize(int& width, int& height) const;
     // Window pixels (top-left origin) to screen pixels (lower-left origin, pixel centres).

@@ -12,6 +12,43 @@ namespace morvath {
 namespace {
 // Bookkeeping of one stored delta beyond its bytes (vector header, allocator, deque slot).
 constexpr size_t kEntryOverhead = sizeof(std::vector<uint8_t>) + 16;
+
+// out = a ^ b over n bytes, eight at a time (out may be a or b).
+void Xor(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        for (int k = 0; k < 4; ++k) x[k] ^= y[k];
+        std::memcpy(out + i, x, 32);
+    }
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        std::memcpy(out + i, &x, 8);
+    }
+    for (; i < n; ++i) out[i] = a[i] ^ b[i];
+}
+
+// delta = head ^ state, then head = state, in one pass over the three buffers.
+void XorAndKeep(uint8_t* delta, uint8_t* head, const uint8_t* state, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t h[4], s[4];
+        std::memcpy(h, head + i, 32);
+        std::memcpy(s, state + i, 32);
+        std::memcpy(head + i, s, 32);
+        for (int k = 0; k < 4; ++k) h[k] ^= s[k];
+        std::memcpy(delta + i, h, 32);
+    }
+    for (; i < n; ++i) {
+        delta[i] = head[i] ^ state[i];
+        head[i] = state[i];
+    }
+}
 }  // namespace
 
 void RewindHistory::Setup(int seconds) {
@@ -42,21 +79,20 @@ void RewindHistory::Push(const uint8_t* state) {
         return;
     }
     scratch_.resize(kStateSize);
-    for (size_t i = 0; i < kStateSize; ++i) scratch_[i] = head_[i] ^ state[i];
+    XorAndKeep(scratch_.data(), head_.data(), state, kStateSize);
     packed_.resize(static_cast<size_t>(LZ4_compressBound(kStateSize)));
     const int n = LZ4_compress_default(
         reinterpret_cast<const char*>(scratch_.data()), reinterpret_cast<char*>(packed_.data()),
         static_cast<int>(kStateSize), static_cast<int>(packed_.size()));
     if (n <= 0) {
-        // Cannot happen with a bound-sized buffer; start over rather than keep a broken chain.
+        // Cannot happen with a bound-sized buffer; start over rather than keep a broken chain
+        // (head_ already holds the state).
         Clear();
-        head_.assign(state, state + kStateSize);
         hasHead_ = true;
         return;
     }
     deltas_.emplace_back(packed_.begin(), packed_.begin() + n);
     deltaBytes_ += static_cast<size_t>(n) + kEntryOverhead;
-    std::memcpy(head_.data(), state, kStateSize);
     Trim();
 }
 
@@ -86,7 +122,7 @@ bool RewindHistory::PlaybackNext() {
         pos_ = 0;
         return false;
     }
-    for (size_t i = 0; i < kStateSize; ++i) cursor_[i] ^= scratch_[i];
+    Xor(cursor_.data(), cursor_.data(), scratch_.data(), kStateSize);
     --pos_;
     return true;
 }

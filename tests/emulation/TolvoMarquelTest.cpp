@@ -309,6 +309,20 @@ TEST_F(BridgeTest, RenderCopiesIntoTheReusedBufferAndShowsTheFrameUpright) {
     EXPECT_LT(atBottom, static_cast<int>(one.size()));
 }
 
+TEST_F(BridgeTest, TheFrameBufferIsTheScreenTexturesOwnPixels) {
+    Run(5);
+    EXPECT_EQ(emu->GetFrameBuffer().data(), emu->curTexture->GetRawTextureData().data())
+        << "the core writes its frame into the texture: one copy";
+    // A texture that is not the screen's shape is left alone.
+    auto screen = emu->curTexture;
+    emu->curTexture = engine::Texture2D::Create(16, 16, engine::TextureFormat::RGB24);
+    const uint64_t revision = emu->curTexture->revision();
+    emu->Render();
+    EXPECT_EQ(emu->curTexture->revision(), revision);
+    EXPECT_FALSE(emu->RenderFrameRewindBuffer());
+    emu->curTexture = screen;
+}
+
 TEST_F(BridgeTest, RewindPlaysTheLastFramesBackNewestFirstThenEndsWithFalse) {
     Run(10);
     emu->SetupGameReWind(1);

@@ -267,6 +267,31 @@ TEST_F(ImageLoaderTest, SpriteListLinesAreTrimmedAndKeepTheirPlaces) {
     MyImageLoader::RemoveTexture("Textures/Test/blue");
 }
 
+TEST_F(ImageLoaderTest, ListImagesDecodeWhenFirstUsedAndABrokenBodyShowsNothing) {
+    Resources::Override("Textures/Test/red", Png(4, 2, {255, 0, 0}));
+    // A PNG whose header is whole and whose pixels are not.
+    std::string truncated = Png(8, 8, {0, 255, 0});
+    truncated.resize(truncated.size() - 20);
+    Resources::Override("Textures/Test/cut", truncated);
+    Resources::Override("Textures/Test/List", "red\ncut\n");
+    auto list = MyImageLoader::LoadListTextureFromTextFile("Textures/Test/List", "Textures/Test");
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_TRUE(list[0] && list[1]);
+    const auto& red = *list[0]->texture();
+    EXPECT_TRUE(red.pixelsPending()) << "sized from the header, not decoded";
+    EXPECT_EQ(red.width(), 4);
+    EXPECT_EQ(red.height(), 2);
+    EXPECT_EQ(red.wrapMode, TextureWrapMode::Clamp);
+    EXPECT_EQ(red.GetPixel32(3, 1), Color32(255, 0, 0, 255));
+    EXPECT_FALSE(red.pixelsPending());
+
+    vh::test::LogCapture logs;
+    const auto& cut = *list[1]->texture();
+    EXPECT_EQ(cut.width(), 8);
+    EXPECT_EQ(cut.GetRawTextureData(), std::vector<uint8_t>(8 * 8 * 4, 0)) << "transparent";
+    EXPECT_TRUE(logs.Contains("could not be made"));
+}
+
 TEST_F(ImageLoaderTest, AssetManagerCachesFoundAssetsAndRetriesMissingOnes) {
     auto gray = MyAssetManager::Get2DGrayScale();
     ASSERT_TRUE(gray);

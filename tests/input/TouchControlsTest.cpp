@@ -31,6 +31,13 @@ protected:
         screen = InputSystem::AddTouchscreen();
         Step();
     }
+    void TearDown() override {
+        // The tests' listeners count into their own locals: none may run once a test body has
+        // returned (the world's end destroys the manager, which raises OnRemove).
+        TouchControlManager::OnRemove.RemoveAllListeners();
+        TouchControlManager::OnButtonLayoutStatusChanged.RemoveAllListeners();
+        InputTest::TearDown();
+    }
 
     // A control placed as a template would have it: disabled until the manager sets it up.
     template <class T>

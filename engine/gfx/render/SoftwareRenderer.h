@@ -6,8 +6,14 @@
 #include <vector>
 
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/render/Raster.h"
 
 namespace engine {
+
+namespace paint {
+class FrameHash;
+class Painter;
+}  // namespace paint
 
 // Draws the current world into an RGBA frame at the screen's size (engine::Screen), rows from
 // the bottom up as textures keep them (pixel (x, y) is screen pixel (x, y)). The frame is
@@ -41,6 +47,7 @@ public:
         int uiItems = 0;
         int texts = 0;
         int glyphs = 0;
+        int sectors = 0;  // meshes drawn as circle sectors
         bool imageEffects = false;
     };
 
@@ -52,6 +59,11 @@ public:
 
     // Draws a frame of the current world and returns it.
     const Texture2D& Render();
+    // What Render would draw now, as a number: equal numbers, equal frames (short of a shader
+    // program that reads state of its own, or pixels changed without Texture2D::Apply). A
+    // camera with image effects makes every frame new. Costs the frame's layout, not its
+    // drawing.
+    uint64_t Fingerprint();
     const Texture2D& frame() const { return frame_; }
     const Stats& stats() const { return stats_; }
 
@@ -61,11 +73,16 @@ public:
     bool WritePNG(const std::string& path, std::string* error = nullptr) const;
 
 private:
-    struct Impl;
+    // The frame's items, back to front, into the painter (which draws them or, with `hash`,
+    // folds them into it).
+    void DrawWorld(raster::Target& target, paint::Painter& painter, paint::FrameHash* hash);
+
     Options options_;
     Texture2D frame_{1, 1, TextureFormat::RGBA32};
     Texture2D effectOut_{1, 1, TextureFormat::RGBA32};
     Stats stats_;
+    raster::DeferredFills fills_;
+    uint64_t effectFrames_ = 0;
 };
 
 }  // namespace engine

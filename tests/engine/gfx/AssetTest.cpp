@@ -215,4 +215,43 @@ TEST_F(AssetTest, WorldPlacementAndSpriteBounds) {
     EXPECT_TRUE(Near(b.center, {10, -4, 5}));
 }
 
+TEST_F(AssetTest, TheMainCameraFollowsEnablingTaggingDepthAndDestroying) {
+    auto camera = [](const std::string& name, bool tagged, float depth = 0) {
+        auto* go = GameObject::Create(name);
+        if (tagged) go->SetTag("MainCamera");
+        auto* cam = go->AddComponent<Camera>();
+        cam->depth = depth;
+        return cam;
+    };
+    EXPECT_EQ(Camera::main(), nullptr);
+    Camera* first = camera("first", true, 2);
+    Camera* untagged = camera("untagged", false, -5);
+    Camera* second = camera("second", true, 2);
+    EXPECT_EQ(Camera::main(), first) << "the first added where depths tie";
+    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{untagged, first, second}));
+    second->depth = 1;
+    EXPECT_EQ(Camera::main(), second) << "the lowest depth among the tagged";
+    second->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), first);
+    first->gameObject()->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{untagged}));
+    untagged->gameObject()->SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), untagged) << "retagged";
+    second->SetEnabled(true);
+    first->gameObject()->SetActive(true);
+    EXPECT_EQ(Camera::main(), untagged);
+    world().DestroyImmediate(untagged->gameObject());
+    EXPECT_EQ(Camera::main(), second);
+    world().Destroy(second);
+    Step();
+    EXPECT_EQ(Camera::main(), first);
+    // Hidden objects' cameras are not the finders' to see.
+    auto* hidden = world().CreateHiddenObject("hidden");
+    hidden->SetTag("MainCamera");
+    hidden->AddComponent<Camera>()->depth = -10;
+    EXPECT_EQ(Camera::main(), first);
+    EXPECT_EQ(Camera::allCameras().size(), 1u);
+}
+
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
 
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
@@ -98,6 +102,27 @@ TEST_F(IoTest, FilesUnderTheDataDirectory) {
     EXPECT_TRUE(Files::Delete(dir / "3.sav"));
     EXPECT_FALSE(Files::Exists(dir / "3.sav"));
     EXPECT_FALSE(Files::ReadAll(dir / "3.sav").has_value());
+}
+
+TEST_F(IoTest, WholeFilesReadBackByteForByteAtEverySize) {
+    // Around the reader's block size.
+    auto dir = Files::Data("Read");
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 7);
+        ASSERT_TRUE(Files::WriteAtomic(dir / "f.bin", bytes));
+        EXPECT_EQ(Files::ReadText(dir / "f.bin"), bytes);
+        auto all = Files::ReadAll(dir / "f.bin");
+        ASSERT_TRUE(all.has_value());
+        EXPECT_EQ(std::string(all->begin(), all->end()), bytes);
+    }
+    // A pipe has no end to read to: it is refused at once, never waited on.
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Files::ReadText(fifo).has_value());
+    EXPECT_FALSE(Files::ReadAll(fifo).has_value());
 }
 
 TEST_F(IoTest, ResourcesByNameIgnoringCaseAndExtension) {

@@ -46,6 +46,7 @@ TEST(AppOptionsTest, ParsesTheRunOptionsAndRefusesWhatDoesNotFit) {
         {{"--keys", "a@0"}, false},
         {{"--keys", "a"}, false},
         {{"--window"}, false},
+        {{"--fast", "--frames", "100"}, true},
     };
     for (const Case& c : cases) {
         app::AppOptions o;
@@ -142,6 +143,23 @@ TEST(AppTest, ScriptedKeysMoveTheProbeSquareInAWindowUnderXvfb) {
     EXPECT_NEAR(c->y, kExpectedY, 1);
 }
 
+TEST(AppTest, AFastRunPlaysTheSameFramesWithoutWaitingAndPrintsItsRate) {
+    TempDir dir;
+    const std::string shot = (dir.path() / "probe.png").string();
+    ShellRun r = Shell(std::string(kHeadlessEnv) + RENDER_PROBE + " --fast --data " +
+                       dir.path().string() + kProbeArgs + shot);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("app: headless"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("app: ran 60 frames"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" frames per second"), std::string::npos) << r.output;
+    auto c = SquareCentre(shot);
+    ASSERT_TRUE(c) << "no square in " << shot;
+    EXPECT_NEAR(c->x, kExpectedX, 1);
+    EXPECT_NEAR(c->y, kExpectedY, 1);
+    ShellRun help = Shell(std::string(RENDER_APP) + " --help");
+    EXPECT_NE(help.output.find("--fast"), std::string::npos) << help.output;
+}
+
 // In-process window checks. The test runs itself again under xvfb-run; the child (marked by
 // VH_RENDER_XVFB_CHILD) opens the window.
 class WindowTest : public RenderTest {};
@@ -192,6 +210,43 @@ TEST_F(WindowTest, PresentsTheFrameAndFollowsTheWindowSize) {
     EXPECT_EQ(Screen::width(), 640);
     EXPECT_EQ(Screen::height(), 360);
     EXPECT_EQ(host.renderer().frame().width(), 640);
+}
+
+TEST_F(WindowTest, DrawsOnlyFramesThatChangeAndShowsTheLastOneMeanwhile) {
+    if (!std::getenv("VH_RENDER_XVFB_CHILD")) {
+        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
+        ShellRun r = Shell(
+            std::string("VH_RENDER_XVFB_CHILD=1 ") + kXvfb + "/proc/" + std::to_string(getpid()) +
+            "/exe --gtest_filter=WindowTest.DrawsOnlyFramesThatChangeAndShowsTheLastOneMeanwhile");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
+        return;
+    }
+    auto* canvas = Canvas("Canvas");
+    auto* box = ColorBox(canvas, {300, 200}, {-200, 100}, {1, 0.5f, 0, 1});
+    desktop::HostOptions o;
+    o.mode = desktop::HostMode::Window;
+    o.audio = false;
+    desktop::DesktopHost host(world(), o);
+    ASSERT_TRUE(host.windowed());
+    for (int i = 0; i < 10; ++i) host.Frame();
+    EXPECT_EQ(host.presentedFrames(), 1) << "nothing changed after the first frame";
+    box->color = {0, 0.5f, 1, 1};
+    host.Frame();
+    host.Frame();
+    EXPECT_EQ(host.presentedFrames(), 2);
+    int w = 0, h = 0;
+    auto shown = host.ReadWindowPixels(&w, &h);
+    ASSERT_TRUE(shown);
+    const auto& frame = host.renderer().frame().GetRawTextureData();
+    ASSERT_EQ(shown->size(), frame.size());
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), shown->begin(), [](uint8_t a, uint8_t b) {
+        return a == b;
+    })) << "the window shows the last drawn frame";
+    // A fade is a change in every frame it runs.
+    box->CrossFadeAlpha(0, 0.1f, true);
+    for (int i = 0; i < 10; ++i) host.Frame();
+    EXPECT_GE(host.presentedFrames(), 4);
 }
 
 }  // namespace

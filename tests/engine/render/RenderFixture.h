@@ -25,7 +25,7 @@ namespace vh::test {
 // under 0.75 (FreeType's anti-aliasing moves a little between versions).
 // Regenerate them with:  VH_UPDATE_GOLDEN=1 build/bin/engine_render_tests
 // then look at the new files before committing them. A failing comparison writes what was
-// drawn next to the test's working directory as <name>.actual.png.
+// drawn into the build folder (RENDER_ACTUAL_DIR) as <name>.actual.png.
 inline std::filesystem::path GoldenPath(const std::string& name) {
     return std::filesystem::path(RENDER_GOLDEN_DIR) / (name + ".png");
 }
@@ -46,11 +46,10 @@ inline ::testing::AssertionResult MatchesGolden(const engine::Texture2D& frame,
     auto golden = engine::ImageConversion::Decode(*bytes);
     if (!golden) return ::testing::AssertionFailure() << "golden " << path << " does not decode";
     auto fail = [&](const std::string& why) {
-        std::string out = name + ".actual.png";
+        const auto out = std::filesystem::path(RENDER_ACTUAL_DIR) / (name + ".actual.png");
         engine::Files::WriteAtomic(out, frame.EncodeToPNG());
         return ::testing::AssertionFailure()
-               << name << ": " << why
-               << " (drawn frame: " << std::filesystem::absolute(out).string() << ")";
+               << name << ": " << why << " (drawn frame: " << out.string() << ")";
     };
     if (golden->width != frame.width() || golden->height != frame.height())
         return fail("size " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
