@@ -74,15 +74,15 @@ protected:
                 if (atDone) atDone();
             },
             [&] { ++error; });
-        vh::test::StepUntil(world(), [&] { return done + error > 0; }, 10);
+        vh::test::StepUntil(
+            world(), [&] { return done + error > 0; }, 10);
         vh::test::StepFor(world(), 0.1);
         EXPECT_LE(done + error, 1);
         return done ? "done" : error ? "error" : "none";
     }
     void WaitForTable() {
-        ASSERT_TRUE(vh::test::StepUntil(world(), [] {
-            return GameConfigs::isUpdateCountryIndexCompleted;
-        }));
+        ASSERT_TRUE(vh::test::StepUntil(world(),
+                                        [] { return GameConfigs::isUpdateCountryIndexCompleted; }));
     }
     static std::optional<std::string> Cache() {
         return engine::Files::ReadText(LegalFeeds::PATH_COUNTRYINDEX());
