@@ -4,8 +4,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "common/Strings.h"
-
 std::optional<int32_t> ParseDecimalInt32(std::string_view text) {
     if (text.empty()) return std::nullopt;
     int32_t value = 0;
@@ -33,7 +31,21 @@ std::optional<int32_t> ReadInt(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+std::optional<int32_t> Member(const nlohmann::json& doc, const char* name) {
+    const auto it = doc.find(name);
+    return it == doc.end() ? std::nullopt : ReadInt(*it);
+}
+
 }  // namespace
+
+std::optional<LegalIndex> ReadLegalIndex(std::string_view text) {
+    const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    const auto l = Member(doc, "L");
+    const auto c = Member(doc, "C");
+    if (!l || !c) return std::nullopt;
+    return LegalIndex{*l, *c};
+}
 
 std::optional<std::vector<CountryRegulationEntry>> ReadCountryRegulation(std::string_view text) {
     const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);

@@ -24,5 +24,14 @@ struct CountryRegulationEntry {
 // malformed "overAge", or is a "ccpa" entry without "overAge".
 std::optional<std::vector<CountryRegulationEntry>> ReadCountryRegulation(std::string_view text);
 
+// The legal-version index: {"L": legal version, "C": country-regulation table version}, each a
+// decimal 32-bit integer as a JSON number or a string of digits; other members are ignored.
+struct LegalIndex {
+    int32_t legalVersion = 0;    // "L"
+    int32_t countryVersion = 0;  // "C"
+};
+// None when the text is not a JSON object with both members so formed.
+std::optional<LegalIndex> ReadLegalIndex(std::string_view text);
+
 // A decimal 32-bit integer from its text (an optional '-', then digits, nothing else).
 std::optional<int32_t> ParseDecimalInt32(std::string_view text);

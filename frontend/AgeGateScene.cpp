@@ -315,7 +315,8 @@ void AgeGateScene::OnAreYouSureSubmit(const std::string& data) {
 }
 
 void AgeGateScene::OnCCPAConfirmSubmit(const std::string& data) {
-    if (data == BaseGameDialog::BUTTON_ACTION_NEGATIVE || data == BaseGameDialog::BUTTON_ACTION_BACK)
+    if (data == BaseGameDialog::BUTTON_ACTION_NEGATIVE ||
+        data == BaseGameDialog::BUTTON_ACTION_BACK)
         ShowAdvertisingConsent();
     else if (data == BaseGameDialog::BUTTON_ACTION_POSITIVE_DEFAULT)
         Accept();
@@ -338,7 +339,8 @@ void DialogAgeGate::OnEnable() {
     if (!ageInput) return;
     const std::string scene = ActiveSceneName();
     const int age = StoredAge();
-    ageInput->text = (scene == "MainMenu" || scene == "Game") && age != -1 ? std::to_string(age) : "";
+    ageInput->text =
+        (scene == "MainMenu" || scene == "Game") && age != -1 ? std::to_string(age) : "";
 }
 
 void DialogAgeGate::SetButtonLook(engine::Button* button, engine::Image* image, bool enabled) {
@@ -387,10 +389,10 @@ void DialogAgeGate::SubmitAge(const std::string&) {
         GameConfigs::SetConsentAccepted(false);
         engine::Prefs::Save();
         if (auto* gm = GameManager::instance())
-            gm->CreateConfirmationDialog("no_ok_button",
-                                         MyLocalizationManager::LoadKey("_SETTINGS_CHANGE_AGE"),
-                                         MyLocalizationManager::LoadKey("_GDPR_AGE_CHANGED"), nullptr,
-                                         static_cast<int>(engine::TextAnchor::UpperCenter));
+            gm->CreateConfirmationDialog(
+                "no_ok_button", MyLocalizationManager::LoadKey("_SETTINGS_CHANGE_AGE"),
+                MyLocalizationManager::LoadKey("_GDPR_AGE_CHANGED"), nullptr,
+                static_cast<int>(engine::TextAnchor::UpperCenter));
         OnCloseClicked(std::string());
     }
     PlaySfx(SFX_ID::CLOSE);

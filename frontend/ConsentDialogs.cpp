@@ -69,9 +69,9 @@ std::string Second(const std::string& key) {
     // Without the table's owner in the scene: the packaged table, read once.
     static const std::unique_ptr<CoreGame::Localization> packaged = [] {
         auto table = std::make_unique<CoreGame::Localization>();
-        table->LoadData(CorvaneLocalizationMng::kRootMember,
-                        engine::Resources::LoadText(CorvaneLocalizationMng::kPackagedTable)
-                            .value_or(""));
+        table->LoadData(
+            CorvaneLocalizationMng::kRootMember,
+            engine::Resources::LoadText(CorvaneLocalizationMng::kPackagedTable).value_or(""));
         return table;
     }();
     return packaged->GetString(key);
@@ -151,7 +151,8 @@ void DialogCustomizeData::OnEnable() {
     if (content)
         content->text = ConsentTexts::Second("LEGAL_CONSENT_BODY_OVERAGE_GDPR") + "\n\n" +
                         ConsentTexts::Second("LEGAL_CONSENT_BODY_OVERAGE_GDPR_2");
-    if (titleText) titleText->text = MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE_GDPR");
+    if (titleText)
+        titleText->text = MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE_GDPR");
     _use_generic_ads = GameConfigs::IsAdTypeGeneric();
     _use_anonymous_tracking = GameConfigs::IsAnonymousTracking();
     if (toggleAds) toggleAds->SetIsOnWithoutNotify(!_use_generic_ads);
@@ -205,7 +206,8 @@ void DialogCCPAConfirmation::OnEnable() {
     if (content)
         content->text =
             MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_CONFIRMATION_BODY" + age + suffix);
-    if (titleText) titleText->text = MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE" + suffix);
+    if (titleText)
+        titleText->text = MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE" + suffix);
     if (subTitleText)
         subTitleText->text =
             MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_CONFIRMATION_TITLE" + suffix);

@@ -185,8 +185,8 @@ void DialogWithdrawConsent::OnYesButtonPressed() {
     if (auto* gm = GameManager::instance())
         gm->CreateConfirmationDialog(
             "no_ok_button", UnicodeText::ToUpper(Key("_GDPR_WITHDRAW_TITLE")),
-            Key(under ? "_GDPR_WITHDRAW_RESULT_UNDERAGE" : "_GDPR_WITHDRAW_RESULT_OVERAGE"), nullptr,
-            static_cast<int>(engine::TextAnchor::UpperCenter));
+            Key(under ? "_GDPR_WITHDRAW_RESULT_UNDERAGE" : "_GDPR_WITHDRAW_RESULT_OVERAGE"),
+            nullptr, static_cast<int>(engine::TextAnchor::UpperCenter));
 }
 
 void DialogWithdrawConsent::OnNoButtonPressed() {

@@ -33,9 +33,8 @@ engine::Text* Title(GameObject& root, float fromTop = 50) {
 }
 
 engine::Text* Body(GameObject& root, float bottom, float top, int size = 24) {
-    engine::Text* text =
-        Label(*Child(root, "Content", {0, bottom}, {1, top}, {0, 0}, {-80, 0}), size,
-              TextAnchor::UpperLeft);
+    engine::Text* text = Label(*Child(root, "Content", {0, bottom}, {1, top}, {0, 0}, {-80, 0}),
+                               size, TextAnchor::UpperLeft);
     text->lineSpacing = 1.1f;
     return text;
 }
@@ -61,7 +60,8 @@ void BuildKeypad(GameObject& root) {
                    TextAnchor::MiddleCenter, "_AGE_GATE_TITLE");
     GameObject* field = Child(root, "InputBox", {0.5f, 1}, {0.5f, 1}, {0, -130}, {240, 80});
     field->AddComponent<engine::Image>()->color = kInput;
-    dialog->ageInput = Label(*Child(*field, "AgeInput", {0, 0}, {1, 1}), 48, TextAnchor::MiddleCenter);
+    dialog->ageInput =
+        Label(*Child(*field, "AgeInput", {0, 0}, {1, 1}), 48, TextAnchor::MiddleCenter);
     const char* keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (int i = 0; i < 9; ++i) {
         const float x = static_cast<float>((i % 3) - 1) * 150;
@@ -95,15 +95,17 @@ void BuildDisclosure(GameObject& root) {
     UpperCaseLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-60, 60}), 34,
                    TextAnchor::MiddleCenter, "_LEGAL_DISCLOSURE_TITLE");
     dialog->content = Body(root, 0.36f, 0.84f);
+    // OK first: the button controller navigation starts on.
+    BuiltButton ok = MakeButton(root, "ButtonOK", {0.5f, 0}, {0, 70}, {320, 80},
+                                "_DIALOG_BUTTON_OK", kButtonFont);
+    ok.image->color = {0.2f, 0.65f, 0.35f, 1};
     BuiltButton terms = MakeButton(root, "ButtonTerms", {0.5f, 0}, {-220, 170}, {400, 64},
                                    "_LEGAL_BUTTON_TERMS", 22);
     BuiltButton privacy = MakeButton(root, "ButtonPrivacy", {0.5f, 0}, {220, 170}, {400, 64},
                                      "_LEGAL_BUTTON_PRIVACY", 22);
     terms.image->color = privacy.image->color = kRow;
-    BuiltButton ok =
-        MakeButton(root, "ButtonOK", {0.5f, 0}, {0, 70}, {320, 80}, "_DIALOG_BUTTON_OK", kButtonFont);
-    ok.image->color = {0.2f, 0.65f, 0.35f, 1};
-    OnClick(terms.button, dialog, [](DialogInitialDisclosure& d) { d.OnButtonTermsOfUsePressed(); });
+    OnClick(terms.button, dialog,
+            [](DialogInitialDisclosure& d) { d.OnButtonTermsOfUsePressed(); });
     OnClick(privacy.button, dialog,
             [](DialogInitialDisclosure& d) { d.OnButtonPrivacyPolicyPressed(); });
     OnClick(ok.button, dialog, [](DialogInitialDisclosure& d) { d.OnButtonOKPressed(); });
@@ -141,10 +143,10 @@ void BuildConfirmation(GameObject& root) {
     sub->color = kMuted;
     dialog->subTitleText = sub;
     dialog->content = Body(root, 0.3f, 0.72f);
-    BuiltButton no =
-        MakeButton(root, "ButtonNo", {0.5f, 0}, {-180, 70}, {300, 80}, "_DIALOG_BUTTON_NO", kButtonFont);
-    BuiltButton yes =
-        MakeButton(root, "ButtonYes", {0.5f, 0}, {180, 70}, {300, 80}, "_DIALOG_BUTTON_YES", kButtonFont);
+    BuiltButton no = MakeButton(root, "ButtonNo", {0.5f, 0}, {-180, 70}, {300, 80},
+                                "_DIALOG_BUTTON_NO", kButtonFont);
+    BuiltButton yes = MakeButton(root, "ButtonYes", {0.5f, 0}, {180, 70}, {300, 80},
+                                 "_DIALOG_BUTTON_YES", kButtonFont);
     no.image->color = {0.75f, 0.3f, 0.3f, 1};
     yes.image->color = {0.2f, 0.65f, 0.35f, 1};
     dialog->noButton = no.button;
@@ -156,8 +158,10 @@ void BuildConfirmation(GameObject& root) {
 // Two answer buttons along the bottom.
 template <class D, class No, class Yes>
 void Answers(GameObject& root, D* dialog, const char* noKey, const char* yesKey, No no, Yes yes) {
-    BuiltButton n = MakeButton(root, "ButtonNo", {0.5f, 0}, {-180, 70}, {300, 80}, noKey, kButtonFont);
-    BuiltButton y = MakeButton(root, "ButtonYes", {0.5f, 0}, {180, 70}, {300, 80}, yesKey, kButtonFont);
+    BuiltButton n =
+        MakeButton(root, "ButtonNo", {0.5f, 0}, {-180, 70}, {300, 80}, noKey, kButtonFont);
+    BuiltButton y =
+        MakeButton(root, "ButtonYes", {0.5f, 0}, {180, 70}, {300, 80}, yesKey, kButtonFont);
     OnClick(n.button, dialog, no);
     OnClick(y.button, dialog, yes);
 }
@@ -196,8 +200,8 @@ engine::Prefab AgeGateTemplates::AreYouSure() {
                 d->titleText = Title(root);
                 d->content = Body(root, 0.5f, 0.82f);
                 d->toggleGeneric = ToggleRow(root, "ToggleGeneric", 250, "_LEGAL_TOGGLE_GENERIC");
-                d->toggleInterestBased =
-                    ToggleRow(root, "ToggleInterestBased", 170, "LEGAL_AD_SETTING_INTERST_BASE_ADS");
+                d->toggleInterestBased = ToggleRow(root, "ToggleInterestBased", 170,
+                                                   "LEGAL_AD_SETTING_INTERST_BASE_ADS");
                 Answers(root, d, "_DIALOG_BUTTON_CANCEL", "_DIALOG_BUTTON_OK",
                         &DialogAreYouSure::OnBtnBackPressed, &DialogAreYouSure::OnBtnSubmitPressed);
             }};
@@ -221,8 +225,8 @@ engine::Prefab AgeGateTemplates::GDPRLegalPrompt() {
                 d->hyperLinkPP = privacy.object;
                 d->hyperLinkMoreInfo = more.object;
                 d->buttonMoreInfo = more.button;
-                d->seniorButtonProfiles = {{{0, 140}, {260, 56}, {-300, 140}, {260, 56}, {300, 140},
-                                            {260, 56}}};
+                d->seniorButtonProfiles = {
+                    {{0, 140}, {260, 56}, {-300, 140}, {260, 56}, {300, 140}, {260, 56}}};
                 OnClick(terms.button, d,
                         [](DialogGDPRLegalPrompt& p) { p.OnButtonTermsOfUsePressed(); });
                 OnClick(privacy.button, d,

@@ -1,7 +1,6 @@
 #include "services/LegalFeeds.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -21,15 +20,6 @@
 namespace {
 
 constexpr const char* kLog = "[LegalFeeds] ";
-
-std::optional<int32_t> ReadInt(const nlohmann::json& doc, const char* name) {
-    const auto it = doc.find(name);
-    if (it == doc.end()) return std::nullopt;
-    if (it->is_string()) return ParseDecimalInt32(it->get_ref<const std::string&>());
-    if (!it->is_number_integer()) return std::nullopt;
-    // The JSON number's decimal text, read the same way as a quoted one.
-    return ParseDecimalInt32(it->dump());
-}
 
 std::string Setting(const char* key) {
     const auto members = AppSettings::ReadMembers();
@@ -148,15 +138,6 @@ void ApplyKnownTable(int32_t announced) {
 }
 
 }  // namespace
-
-std::optional<LegalIndex> ReadLegalIndex(std::string_view text) {
-    const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    const auto l = ReadInt(doc, "L");
-    const auto c = ReadInt(doc, "C");
-    if (!l || !c) return std::nullopt;
-    return LegalIndex{*l, *c};
-}
 
 std::string LegalFeeds::FOLDER_DOWNLOAD() {
     return GameConfigs::DOWNLOAD_PATH();

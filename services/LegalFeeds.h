@@ -6,14 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The legal-version index: {"L": legal version, "C": country-regulation table version}, each a
-// decimal 32-bit integer as a JSON number or a string of digits; other members are ignored.
-struct LegalIndex {
-    int32_t legalVersion = 0;    // "L"
-    int32_t countryVersion = 0;  // "C"
-};
-// None when the text is not a JSON object with both members so formed.
-std::optional<LegalIndex> ReadLegalIndex(std::string_view text);
+#include "framework/CountryRegulation.h"
 
 // The legal check of the backend client: once per start it fetches the legal-version index,
 // withdraws the consent when the legal version changed, and applies a country-regulation table

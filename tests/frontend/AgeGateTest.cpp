@@ -48,7 +48,8 @@ protected:
     }
     static void Online(bool on) {
         engine::Application::SetInternetReachability(
-            on ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable);
+            on ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable);
     }
     // The saved regime and limits, as an applied table and an earlier consent leave them.
     static void Regulation(Regime regime, int under, int over) {
@@ -103,7 +104,8 @@ protected:
         engine::Files::CreateDirectory(dir);
         engine::SoftwareRenderer renderer;
         const std::string path = (dir / name).string();
-        EXPECT_TRUE(engine::Files::WriteAtomic(path, engine::ImageConversion::EncodeToPNG(renderer.Render())));
+        EXPECT_TRUE(engine::Files::WriteAtomic(
+            path, engine::ImageConversion::EncodeToPNG(renderer.Render())));
         return path;
     }
 
@@ -146,8 +148,9 @@ TEST_F(AgeGateTest, ClassesWithoutAnAdChoiceConsentAtOnce) {
         // coppa skips the ad choice even for the ad-choice step.
     };
     for (const auto& c : cases) {
-        for (const char* key : {GameConfigs::KEY_CONSENT_ACCEPTED, GameConfigs::KEY_AD_TYPE_SELECTION,
-                                GameConfigs::KEY_TRACKING_ANONYMOUS, AccountManager::KEY_USER_AGE})
+        for (const char* key :
+             {GameConfigs::KEY_CONSENT_ACCEPTED, GameConfigs::KEY_AD_TYPE_SELECTION,
+              GameConfigs::KEY_TRACKING_ANONYMOUS, AccountManager::KEY_USER_AGE})
             engine::Prefs::DeleteKey(key);
         GameConfigs::ResetForTesting();
         Regulation(c.regime, c.under, c.over);
@@ -272,7 +275,8 @@ TEST_F(AgeGateTest, ALostConnectionStopsTheFlowAndRetryRestartsIt) {
         }
         Online(false);
         ASSERT_TRUE(WaitFor<DialogConfirmation>());
-        EXPECT_FALSE(gate->dialogInitialDisclosure && gate->dialogInitialDisclosure->isActiveAndEnabled() &&
+        EXPECT_FALSE(gate->dialogInitialDisclosure &&
+                     gate->dialogInitialDisclosure->isActiveAndEnabled() &&
                      play.Top<DialogInitialDisclosure>());
         Online(true);
         ASSERT_TRUE(play.PressOnTop("ButtonOK"));
@@ -288,8 +292,8 @@ TEST_F(AgeGateTest, ChangingTheAgeFromTheMainMenuWithdrawsConsent) {
     play.Step(5);
     auto* opener = GameManager::instance()->DIALOG_OPENER();
     ASSERT_TRUE(opener);
-    auto* keypad = dynamic_cast<DialogAgeGate*>(
-        opener->OpenDialog(scenes::AgeGateTemplates::Keypad(), ""));
+    auto* keypad =
+        dynamic_cast<DialogAgeGate*>(opener->OpenDialog(scenes::AgeGateTemplates::Keypad(), ""));
     ASSERT_TRUE(keypad);
     play.Step(3);
     EXPECT_EQ(keypad->ageInput->text, "30");

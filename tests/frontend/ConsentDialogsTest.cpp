@@ -88,17 +88,18 @@ TEST_F(ConsentDialogsTest, SevenDisclosureBodies) {
     EXPECT_EQ(ConsentTexts::ConfirmationRegimeSuffix(Regime::coppa), "_ROW");
 
     GameConfigs::SetSavedCountryType(Regime::coppa);
-    auto* d = OpenDialog<DialogInitialDisclosure>(scenes::AgeGateTemplates::InitialDisclosure(), "");
+    auto* d =
+        OpenDialog<DialogInitialDisclosure>(scenes::AgeGateTemplates::InitialDisclosure(), "");
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->content->text,
-              ConsentTexts::Second("LEGAL_DISCLOSURE_BODY_OVERAGE_ROW_GP") + "\n\n" +
-                  ConsentTexts::Second("LEGAL_DISCLOSURE_SEE_BELOW_FOR_LEGALS"));
+    EXPECT_EQ(d->content->text, ConsentTexts::Second("LEGAL_DISCLOSURE_BODY_OVERAGE_ROW_GP") +
+                                    "\n\n" +
+                                    ConsentTexts::Second("LEGAL_DISCLOSURE_SEE_BELOW_FOR_LEGALS"));
 }
 
 TEST_F(ConsentDialogsTest, DisclosureLinksOpenOutsideOnlineAndAskToRetryOffline) {
     std::string result = "unset";
-    auto* d =
-        OpenDialog<DialogInitialDisclosure>(scenes::AgeGateTemplates::InitialDisclosure(), "", &result);
+    auto* d = OpenDialog<DialogInitialDisclosure>(scenes::AgeGateTemplates::InitialDisclosure(), "",
+                                                  &result);
     ASSERT_TRUE(play.Press(d, "ButtonPrivacy"));
     ASSERT_EQ(engine::Application::openedUrls().size(), 1u);
     EXPECT_TRUE(engine::Application::openedUrls()[0].starts_with("https://"));
@@ -133,8 +134,8 @@ TEST_F(ConsentDialogsTest, CustomizeDataResults) {
         GameConfigs::SetIsAdTypeGeneric(c.storedGeneric);
         GameConfigs::SetIsAnonymousTracking(c.storedAnonymous);
         std::string result;
-        auto* d =
-            OpenDialog<DialogCustomizeData>(scenes::AgeGateTemplates::CustomizeData(), c.data, &result);
+        auto* d = OpenDialog<DialogCustomizeData>(scenes::AgeGateTemplates::CustomizeData(), c.data,
+                                                  &result);
         ASSERT_TRUE(d);
         EXPECT_EQ(ToggleOf(d, "ToggleAds")->isOn(), !c.storedGeneric);
         EXPECT_EQ(d->titleText->text.empty(), false);
@@ -154,12 +155,14 @@ TEST_F(ConsentDialogsTest, ConfirmationResults) {
     auto* d = OpenDialog<DialogCCPAConfirmation>(scenes::AgeGateTemplates::CCPAConfirmation(),
                                                  "1_0_", &result);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->titleText->text, MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE_COPPA"));
+    EXPECT_EQ(d->titleText->text,
+              MyLocalizationManager::LoadKey("LEGAL_AD_IMPROVEMENT_TITLE_COPPA"));
     EXPECT_NE(d->content->text, "LEGAL_AD_IMPROVEMENT_CONFIRMATION_BODY_OVERAGE_COPPA");
     ASSERT_TRUE(play.Press(d, "ButtonYes"));
     EXPECT_EQ(result, "1_0__BUTTON_ACTION_POSITIVE_DEFAULT");
     play.Step(40);
-    d = OpenDialog<DialogCCPAConfirmation>(scenes::AgeGateTemplates::CCPAConfirmation(), "", &result);
+    d = OpenDialog<DialogCCPAConfirmation>(scenes::AgeGateTemplates::CCPAConfirmation(), "",
+                                           &result);
     ASSERT_TRUE(play.Press(d, "ButtonYes"));
     EXPECT_EQ(result, "BUTTON_ACTION_POSITIVE_DEFAULT");
     play.Step(40);
@@ -178,7 +181,8 @@ TEST_F(ConsentDialogsTest, DormantDialogs) {
     EXPECT_EQ(result, "BUTTON_ACTION_POSITIVE_DEFAULT");
     play.Step(40);
 
-    auto* prompt = OpenDialog<DialogGDPRLegalPrompt>(scenes::AgeGateTemplates::GDPRLegalPrompt(), "");
+    auto* prompt =
+        OpenDialog<DialogGDPRLegalPrompt>(scenes::AgeGateTemplates::GDPRLegalPrompt(), "");
     ASSERT_TRUE(prompt);
     EXPECT_TRUE(prompt->buttonPositionLoaded);
     prompt->hyperLinkPP->rect().sizeDelta = {1, 1};
@@ -192,9 +196,12 @@ TEST_F(ConsentDialogsTest, DormantDialogs) {
     engine::Prefs::SetInt(AccountManager::KEY_USER_AGE, 8);
     GameConfigs::SetSavedLimitUnderAge(13);
     GameConfigs::SetSavedLimitOverAge(13);
-    auto* withdraw = OpenDialog<DialogWithdrawConsent>(scenes::AgeGateTemplates::WithdrawConsent(), "");
+    auto* withdraw =
+        OpenDialog<DialogWithdrawConsent>(scenes::AgeGateTemplates::WithdrawConsent(), "");
     ASSERT_TRUE(withdraw);
-    EXPECT_EQ(withdraw->_content->text.find(MyLocalizationManager::LoadKey("_GDPR_WITHDRAW_UNDERAGE_1_OF_2")), 0u);
+    EXPECT_EQ(withdraw->_content->text.find(
+                  MyLocalizationManager::LoadKey("_GDPR_WITHDRAW_UNDERAGE_1_OF_2")),
+              0u);
     ASSERT_TRUE(play.Press(withdraw, "ButtonYes"));
     play.Step(3);
     EXPECT_FALSE(GameConfigs::ConsentAccepted());

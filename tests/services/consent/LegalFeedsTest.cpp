@@ -272,3 +272,18 @@ TEST_F(LegalFeedsTest, ASlowReplyTimesOutAsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LegalFeedsTest, ATableThatCannotBeCachedIsNotApplied) {
+    Index(1, 4);
+    server_.AddStaticRoute(kCountryTableRoute, "/wp-admin/admin-ajax.php", {{"action", "agegate"}},
+                           FeedReply::Slow(0.2, FeedReply::Json(kNewerTable)));
+    EXPECT_EQ(Check([] { engine::Files::FailNextWriteForTesting(); }), "done");
+    WaitForTable();
+    EXPECT_FALSE(engine::Files::Exists(LegalFeeds::PATH_COUNTRYINDEX()));
+    EXPECT_EQ(GameConfigs::CountryReferenceVersion(), 3);
+    EXPECT_EQ(GameConfigs::eCountryType, Regime::ccpa);  // the packaged table
+}
+
+}  // namespace
