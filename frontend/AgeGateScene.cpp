@@ -3,6 +3,7 @@
 #include "backend/AccountManager.h"
 #include "common/Strings.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/UIActions.h"
@@ -259,7 +260,9 @@ engine::Routine AgeGateScene::ShowNewScene() {
     co_await engine::Until(&HasCurrentScene);
     if (auto* att = AttManager::instance()) co_await att->RequestAuthorizationTracking(true);
     PlaySfx(SFX_ID::SELECT);
-    if (auto* controller = SceneController::instance()) controller->ChangeScene(kNextScene);
+    // Until the app has its game chooser, the main menu takes the player on.
+    const char* next = engine::Scenes::Has(kNextScene) ? kNextScene : kFallbackScene;
+    if (auto* controller = SceneController::instance()) controller->ChangeScene(next);
 }
 
 void AgeGateScene::ShowInternetRetryDialog() {

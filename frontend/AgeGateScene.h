@@ -29,6 +29,8 @@ class AgeGateScene : public BaseGameScene {
 public:
     static constexpr const char* kSceneName = "AgeGate";
     static constexpr const char* kNextScene = "ChooseGame";
+    // Where it hands over while the app has no "ChooseGame" scene.
+    static constexpr const char* kFallbackScene = "MainMenu";
 
     // ---- templates (scene data)
     engine::Prefab dialogAgeGateTemplate;

@@ -34,27 +34,31 @@ int Pref(const std::filesystem::path& data, const std::string& key) {
 }
 
 // A player with a keyboard: keypad "3", "0", OK, then the disclosure's OK. Under the default
-// regime (coppa) an adult consents without an ad choice.
+// regime (coppa) an adult consents without an ad choice, and the main menu takes over.
 TEST(AgeGateAppTest, AKeyboardPlayerEntersTheAgeAndConsents) {
     vh::test::TempDir data;
     const std::string shot = (data / "agegate.png").string();
     const std::string keys = Taps({"rightArrow", "rightArrow", "enter", "downArrow", "downArrow",
                                    "downArrow", "leftArrow", "enter", "rightArrow", "enter"},
                                   60);
-    auto run = vh::test::Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ") +
-                               VH_APP + " --headless --scene AgeGate --size 1280x720 --frames 240 --data " +
-                               data.path().string() + " --keys " + keys + ",enter@140-141" +
-                               " --screenshot " + shot + " --at-frame 130");
+    auto run = vh::test::Shell(
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ") + VH_APP +
+        " --headless --scene AgeGate --size 1280x720 --frames 260 --data " + data.path().string() +
+        " --keys " + keys + ",enter@140-141" + " --screenshot " + shot + " --at-frame 250");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Pref(data.path(), "KEY_USER_AGE"), 30);
     EXPECT_EQ(Pref(data.path(), GameConfigs::KEY_CONSENT_ACCEPTED), 1);
     EXPECT_EQ(Pref(data.path(), GameConfigs::KEY_AD_TYPE_SELECTION), 1);
-    // At frame 130 the disclosure was showing, its OK selected.
+    // The outside services started after the consent, into the local collector.
+    EXPECT_TRUE(engine::Files::IsDirectory(data / "Collector"));
+    // Then the main menu took over: its blue Start button in the middle of the screen.
     const auto bytes = engine::Files::ReadAll(shot);
     ASSERT_TRUE(bytes);
     const auto picture = engine::ImageConversion::Decode(*bytes);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 1280);
+    const size_t start = (static_cast<size_t>(719 - 420) * 1280 + 560) * 4;
+    EXPECT_GT(picture->pixels[start + 2], picture->pixels[start] + 60) << "not the main menu";
     // Nothing was fetched: no public site is set.
     EXPECT_FALSE(engine::Files::Exists(data / "Downloads/Legal-CountryIndex"));
 }
@@ -62,9 +66,10 @@ TEST(AgeGateAppTest, AKeyboardPlayerEntersTheAgeAndConsents) {
 TEST(AgeGateAppTest, TheKeypadOpensEmptyWithOkGreyedOut) {
     vh::test::TempDir data;
     const std::string shot = (data / "agegate.png").string();
-    auto run = vh::test::Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ") +
-                               VH_APP + " --headless --scene AgeGate --size 1280x720 --frames 90 --data " +
-                               data.path().string() + " --screenshot " + shot + " --at-frame 80");
+    auto run =
+        vh::test::Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy ") +
+                        VH_APP + " --headless --scene AgeGate --size 1280x720 --frames 90 --data " +
+                        data.path().string() + " --screenshot " + shot + " --at-frame 80");
     ASSERT_EQ(run.code, 0) << run.output;
     const auto bytes = engine::Files::ReadAll(shot);
     ASSERT_TRUE(bytes);

@@ -163,6 +163,9 @@ TEST_F(AgeGateTest, ClassesWithoutAnAdChoiceConsentAtOnce) {
         EXPECT_EQ(GameConfigs::IsAdTypeGeneric(), c.generic) << c.name;
         EXPECT_EQ(GameConfigs::IsAnonymousTracking(), c.anonymous) << c.name;
         EXPECT_EQ(GameConfigs::SavedCountryType(), c.regime) << c.name;
+        // The hand-over to the main menu ends before the next case opens the gate again.
+        play.StepUntil([&] { return !gate; }, 120);
+        play.Step(5);
     }
 }
 
