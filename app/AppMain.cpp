@@ -5,6 +5,8 @@
 #include "app/AppHost.h"
 #include "app/AppOptions.h"
 #include "app/InputWiring.h"
+#include "app/OnlineRoomJoin.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
@@ -66,6 +68,11 @@ int Main(const std::vector<std::string>& args) {
                      kStartScene);
     }
 
+    if (opts.onlinePort > 0) {
+        // Where the room dialogs will be: they set the lobby's answer on the hub the same way.
+        auto* join = engine::GameObject::Create("OnlineRoomJoin")->AddComponent<OnlineRoomJoin>();
+        join->lobby = {opts.onlineHost, opts.onlinePort, opts.onlineToken, 0};
+    }
     return RunHost(world, opts, "app");
 }
 

@@ -119,6 +119,19 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             if (!v || !ParseSize(*v, out.width, out.height))
                 return "--size needs WIDTHxHEIGHT in pixels, each 1 to " +
                        std::to_string(kMaxScreenSide) + " (e.g. 1920x1080)";
+        } else if (a == "--online") {
+            auto v = value();
+            const size_t colon = v ? v->rfind(':') : std::string::npos;
+            int64_t port = 0;
+            if (colon == std::string::npos || colon == 0 ||
+                !ParseCount(v->substr(colon + 1), port) || port < 1 || port > 65535)
+                return "--online needs HOST:PORT of a match server";
+            out.onlineHost = v->substr(0, colon);
+            out.onlinePort = static_cast<int>(port);
+        } else if (a == "--online-token") {
+            auto v = value();
+            if (!v || v->empty()) return "--online-token needs the lobby's token";
+            out.onlineToken = *v;
         } else if (a == "--keys") {
             auto v = value();
             if (!v || v->empty()) return "--keys needs KEY@FROM-TO[,...]";
@@ -131,6 +144,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             return "unknown option: " + a;
         }
     }
+    if (out.onlinePort > 0 && out.onlineToken.empty()) return "--online needs --online-token";
+    if (out.onlinePort == 0 && !out.onlineToken.empty()) return "--online-token needs --online";
     if (out.atFrame >= 0 && out.screenshot.empty()) return "--at-frame needs --screenshot";
     if (out.atFrame >= 0 && out.frames >= 0 && out.atFrame > out.frames)
         return "--at-frame is after the last frame (--frames)";
@@ -141,6 +156,7 @@ std::string Usage() {
     return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless]\n"
            "           [--size WxH] [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
            "           [--pad CONTROL@FROM-TO,...]\n"
+           "           [--online HOST:PORT --online-token TOKEN]\n"
            "  --frames N         run N frames (60 a second), then exit\n"
            "  --scene NAME       start in the named scene (default: " +
            std::string(kStartScene) +
@@ -154,6 +170,9 @@ std::string Usage() {
            "  --screenshot FILE  write the last frame as PNG\n"
            "  --at-frame N       write frame N instead (1 = the first); headless without\n"
            "                     --frames, the run ends at that frame\n"
+           "  --online HOST:PORT with --online-token TOKEN: development way into online play:\n"
+           "                     joins that match server's room with the lobby's token, as the\n"
+           "                     room dialogs would, and plays online once the room is ready\n"
            "  --keys SPEC        scripted key presses: a key by control name (rightArrow, a,\n"
            "                     space, escape) pressed before frame FROM and released\n"
            "                     before frame TO (KEY@N: held for frame N only), e.g.\n"

@@ -41,6 +41,11 @@ struct AppOptions {
     // Screen size in pixels (the window's first size, or the headless frame's); 0: the
     // engine's default (1280 x 720).
     int width = 0, height = 0;
+    // Development: join this match server's room with the token, as the room dialogs would,
+    // and play online once the room is ready.
+    std::string onlineHost;
+    int onlinePort = 0;
+    std::string onlineToken;
     bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/core/Routine.h"
 #include "engine/net/Http.h"
 #include "framework/CorvaneMonoSingleton.h"
+#include "framework/LoobyDataResult.h"
 #include "framework/MyTime.h"
 
 namespace corvane_replies {
@@ -232,6 +233,24 @@ public:
                                 OnSucceed<CloudControllerConfigUploadResult> succeed,
                                 OnFailed failed);
 
+    // ---- lobby (CorvaneSDKLobby.cpp)
+    // The room requests: quick join (the lobby picks the room), create (a new room) and find
+    // (the room of a typed code). Each returns at once; exactly one callback runs later on the
+    // main thread. Success only for the envelope status 200 with a server to connect to;
+    // otherwise 102 with the transport's text for a transport or HTTP failure or a time-out,
+    // 102 "Invalid reply" for a body that is not an envelope or names no usable server, 102
+    // "Exception" without a live backend client, else the envelope's code and message.
+    static void QuickJoinMachineRequest(const std::string& gameId, const std::string& gameVersion,
+                                        OnSucceed<LoobyDataResult> succeed, OnFailed failed);
+    static void CreateMachineRequest(const std::string& gameId, const std::string& gameVersion,
+                                     OnSucceed<LoobyDataResult> succeed, OnFailed failed);
+    static void FindMachineRequest(const std::string& gameId, const std::string& gameVersion,
+                                   const std::string& room, OnSucceed<LoobyDataResult> succeed,
+                                   OnFailed failed);
+    // The localised invitation, then its link under the API base (the room code escaped).
+    static std::string GenerateLinkInviteToJoinRoom(const std::string& roomid);
+    static std::string GenerateLinkInviteFriend();
+
     // One request in flight (defined with the client's sources).
     struct Exchange;
     // Reads a successful envelope and answers; false for data it cannot read.
@@ -286,6 +305,8 @@ private:
                                             std::optional<bool> cheat);
     engine::Routine DownloadGameConfig();
     engine::Routine DownloadControllerMapping();
+    static void LobbyRequest(const char* path, std::vector<engine::net::FormField> form,
+                             OnSucceed<LoobyDataResult> succeed, OnFailed failed);
     // The older calls: multipart upload of a local file ("file", file name "save").
     void OlderUpload(const std::string& path, const std::string& localFilePath,
                      std::vector<engine::net::MultipartPart> fields, EnvelopeReader onSuccess,

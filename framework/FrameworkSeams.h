@@ -53,6 +53,14 @@ public:
     virtual std::optional<std::string> SupportText(const std::string& key) const = 0;
 };
 
+// The main menu's background video (frontend/SlideShowController), as customer support mutes
+// and unmutes its sound while the support screens are up.
+class IMenuVideo {
+public:
+    virtual ~IMenuVideo() = default;
+    virtual void SetAudioTrackMute(int track, bool mute) = 0;
+};
+
 // Controller navigation of menus (input/ControlNavigationHandler).
 class IControllerNavigation {
 public:

@@ -81,15 +81,22 @@ std::string Second(const std::string& key) {
 
 namespace {
 
-// The privacy and terms pages of the public site.
-std::string PrivacyLink() {
-    return std::string(WebviewManager::kPublicSite) + "/legals/en-pp/";
-}
-std::string TermsLink() {
-    return std::string(WebviewManager::kPublicSite) + "/legals/english-us-terms-of-use/";
+// The privacy and terms pages: the web view's links (from the "Legals" feed), else the public
+// site's.
+std::string Link(const std::string& (WebviewManager::*link)() const, const char* path) {
+    auto* web = WebviewManager::instance();
+    if (web && !(web->*link)().empty()) return (web->*link)();
+    return std::string(WebviewManager::kPublicSite) + path;
 }
 
 }  // namespace
+
+std::string ConsentLinks::Privacy() {
+    return Link(&WebviewManager::LinkPrivacyPolicy, "/legals/en-pp/");
+}
+std::string ConsentLinks::Terms() {
+    return Link(&WebviewManager::LinkTermsOfService, "/legals/english-us-terms-of-use/");
+}
 
 void OpenConsentLink(const std::string& url, bool inApp, std::function<void()> retry) {
     if (!NetworkManager::IsConnect()) {
@@ -122,14 +129,14 @@ void DialogInitialDisclosure::OnEnable() {
 
 void DialogInitialDisclosure::OnButtonTermsOfUsePressed(const std::string& data) {
     engine::Ref<DialogInitialDisclosure> self(this);
-    OpenConsentLink(TermsLink(), false, [self, data] {
+    OpenConsentLink(ConsentLinks::Terms(), false, [self, data] {
         if (self) self->OnButtonTermsOfUsePressed(data);
     });
 }
 
 void DialogInitialDisclosure::OnButtonPrivacyPolicyPressed(const std::string& data) {
     engine::Ref<DialogInitialDisclosure> self(this);
-    OpenConsentLink(PrivacyLink(), false, [self, data] {
+    OpenConsentLink(ConsentLinks::Privacy(), false, [self, data] {
         if (self) self->OnButtonPrivacyPolicyPressed(data);
     });
 }

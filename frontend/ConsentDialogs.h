@@ -25,6 +25,12 @@ GameConfigs::TYPE_AGE CurrentAgeClass();
 std::string Second(const std::string& key);
 }  // namespace ConsentTexts
 
+// The terms and privacy pages.
+namespace ConsentLinks {
+std::string Privacy();
+std::string Terms();
+}  // namespace ConsentLinks
+
 // Opens a consent page: in the external browser, or (inApp) the in-app web view; offline the
 // two-button no-internet dialog instead, whose "try again" runs `retry`.
 void OpenConsentLink(const std::string& url, bool inApp, std::function<void()> retry);

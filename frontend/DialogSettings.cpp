@@ -5,7 +5,10 @@
 #include "backend/AccountManager.h"
 #include "engine/io/Prefs.h"
 #include "framework/GameConfigs.h"
+#include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
+#include "framework/NetworkManager.h"
+#include "services/ZendeskManager.h"
 
 void DialogSettings::Preconfigure(
     BaseGameScene* scene, std::shared_ptr<engine::AudioClip> audioClip, const std::string&,
@@ -39,4 +42,21 @@ void DialogSettings::_Refresh() {
             L::LoadKey(engine::Prefs::GetInt(GameConfigs::KEY_ENABLE_NOTIFICATION, 1) == 1
                            ? "_SETTINGS_NOTIFICATION_ON"
                            : "_SETTINGS_NOTIFICATION_OFF");
+}
+
+void DialogSettings::OnHelpCenterClicked() {
+    if (NetworkManager::IsConnect()) {
+        if (auto* support = ZendeskManager::instance())
+            support->OpenHelpCenter(HelpCenterWindow::none);
+        return;
+    }
+    if (auto* gm = GameManager::instance()) {
+        engine::Ref<DialogSettings> self(this);
+        gm->CreateNoInternetDialog(
+            "",
+            [self](const std::string&) {
+                if (self) self->OnHelpCenterClicked();
+            },
+            nullptr, true);
+    }
 }

@@ -31,4 +31,7 @@ public:
                           settingsTypeActiveList) override;
     // Re-reads the cloud-save, music and notification texts.
     void _Refresh() override;
+    // The help button: the support screens in the support SDK's start window when the network
+    // is reachable, else the no-internet dialog with a retry.
+    void OnHelpCenterClicked();
 };

@@ -10,7 +10,6 @@
 #include "framework/UnicodeText.h"
 #include "frontend/ConsentDialogs.h"
 #include "services/AdsManager.h"
-#include "services/WebviewManager.h"
 
 using Age = GameConfigs::TYPE_AGE;
 
@@ -114,18 +113,16 @@ void DialogGDPRLegalPrompt::OnEnable() {
 
 void DialogGDPRLegalPrompt::OnButtonTermsOfUsePressed(const std::string& data) {
     engine::Ref<DialogGDPRLegalPrompt> self(this);
-    OpenConsentLink(std::string(WebviewManager::kPublicSite) + "/legals/english-us-terms-of-use/",
-                    true, [self, data] {
-                        if (self) self->OnButtonTermsOfUsePressed(data);
-                    });
+    OpenConsentLink(ConsentLinks::Terms(), true, [self, data] {
+        if (self) self->OnButtonTermsOfUsePressed(data);
+    });
 }
 
 void DialogGDPRLegalPrompt::OnButtonPrivacyPolicyPressed(const std::string& data) {
     engine::Ref<DialogGDPRLegalPrompt> self(this);
-    OpenConsentLink(std::string(WebviewManager::kPublicSite) + "/legals/en-pp/", true,
-                    [self, data] {
-                        if (self) self->OnButtonPrivacyPolicyPressed(data);
-                    });
+    OpenConsentLink(ConsentLinks::Privacy(), true, [self, data] {
+        if (self) self->OnButtonPrivacyPolicyPressed(data);
+    });
 }
 
 void DialogGDPRLegalPrompt::OnButtonMoreInfoPressed() {
@@ -157,10 +154,9 @@ void DialogGDPRMoreInfo::OnEnable() {
 
 void DialogGDPRMoreInfo::OnButtonPrivacyPolicyPressed(const std::string& data) {
     engine::Ref<DialogGDPRMoreInfo> self(this);
-    OpenConsentLink(std::string(WebviewManager::kPublicSite) + "/legals/en-pp/", true,
-                    [self, data] {
-                        if (self) self->OnButtonPrivacyPolicyPressed(data);
-                    });
+    OpenConsentLink(ConsentLinks::Privacy(), true, [self, data] {
+        if (self) self->OnButtonPrivacyPolicyPressed(data);
+    });
 }
 
 void DialogGDPRMoreInfo::OnButtonOKPressed() {

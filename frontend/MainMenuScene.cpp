@@ -3,9 +3,12 @@
 #include "framework/GameManager.h"
 #include "frontend/ChooseGameScene.h"
 #include "frontend/RegionStart.h"
+#include "services/ZendeskManager.h"
 
 void MainMenuScene::OnEnable() {
     if (auto* gm = GameManager::instance()) gm->SetMainMenuScene(this);
+    // Support starts with the menu, and with it the poll for replies to the player's requests.
+    if (auto* support = ZendeskManager::instance()) support->onTriggerCSRequest(false);
 }
 
 void MainMenuScene::Update() {

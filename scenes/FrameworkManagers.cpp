@@ -28,6 +28,7 @@ void BuildNavigationFrame(engine::GameObject& root) {
 
 void FillScreenCanvas(engine::GameObject& root, BaseGameScene& screen) {
     root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::GraphicRaycaster>();
     auto* scaler = root.AddComponent<engine::CanvasScaler>();
     scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {1280, 720};
@@ -91,8 +92,10 @@ engine::GameObject* BuildFrameworkManagers() {
 
     auto* navigation = root->AddComponent<ControlNavigationHandler>();
     navigation->highLightTemplate = {"HighLight", &BuildNavigationFrame};
-    root->AddComponent<EventSystemV2>();
-    root->AddComponent<engine::UIInputModule>();
+    // The event system on an object of its own name, where the web view looks for its actions.
+    engine::GameObject* events = engine::GameObject::Create("EventSystem", root);
+    events->AddComponent<EventSystemV2>();
+    events->AddComponent<engine::UIInputModule>();
     return root;
 }
 

@@ -12,6 +12,8 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Mesh.h"
 #include "engine/gfx/ScreenShaders.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture2D.h"
 #include "engine/gfx/Transform.h"
 #include "engine/input/UIInputModule.h"
 #include "engine/io/Device.h"
@@ -22,6 +24,7 @@
 #include "input/DPadControl.h"
 #include "input/TouchButtonControl.h"
 #include "input/TouchControlManager.h"
+#include "multiplayer/WifiSignalUIController.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/PauseMenuTemplate.h"
 #include "scenes/PlaySceneTemplates.h"
@@ -180,6 +183,49 @@ DialogRewind* BuildRewind(GameObject& canvas, GameObject*& ringOut) {
     return rewind;
 }
 
+// The signal icon's four pictures: three rising bars on a dark disc, as many lit as the level
+// (level 0: all unlit, in red).
+std::vector<std::shared_ptr<engine::Sprite>> SignalSprites() {
+    constexpr int kSize = 64, kBar = 10, kGap = 5, kLeft = 12, kBottom = 14;
+    std::vector<std::shared_ptr<engine::Sprite>> sprites;
+    for (int level = 0; level < WifiSignalUIController::MAX_WIFI_STATE; ++level) {
+        auto tex = engine::Texture2D::Create(kSize, kSize, engine::TextureFormat::RGBA32);
+        if (!tex) return {};
+        const Color lit{0.35f, 0.95f, 0.45f, 1};
+        const Color unlit = level == 0 ? Color{0.95f, 0.3f, 0.3f, 0.8f} : Color{1, 1, 1, 0.3f};
+        const float centre = (kSize - 1) * 0.5f, radius2 = kSize * kSize * 0.25f;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = x - centre, dy = y - centre;
+                Color c = dx * dx + dy * dy <= radius2 ? Color{0.05f, 0.06f, 0.12f, 0.6f}
+                                                       : Color::clear();
+                const int bar = (x - kLeft) / (kBar + kGap);
+                const bool inBar = x >= kLeft && bar < 3 && (x - kLeft) % (kBar + kGap) < kBar;
+                if (inBar && y >= kBottom && y < kBottom + 12 * (bar + 1))
+                    c = bar < level ? lit : unlit;
+                tex->SetPixel(x, y, c);
+            }
+        tex->Apply();
+        auto sprite = engine::Sprite::Create(tex, {0, 0, kSize, kSize}, {0.5f, 0.5f}, 100);
+        if (sprite) sprite->name = "WifiSignal" + std::to_string(level);
+        sprites.push_back(sprite);
+    }
+    return sprites;
+}
+
+void BuildSignalIcon(GameObject& canvas) {
+    using namespace kit;
+    GameObject* obj = Child(canvas, "WifiSignal", kTopRight, kTopRight, {-170, -70}, {72, 72});
+    auto* image = obj->AddComponent<engine::Image>();
+    auto* signal = obj->AddComponent<WifiSignalUIController>();
+    signal->wifiSignalObject = obj;
+    signal->WifiImage = image;
+    signal->templateWifiSignalList = SignalSprites();
+    if (!signal->templateWifiSignalList.empty()) image->sprite = signal->templateWifiSignalList[0];
+    OnClick(obj->AddComponent<engine::Button>(), signal,
+            [](WifiSignalUIController& w) { w.OnWifiSignalClick(); });
+}
+
 void BuildPlayScreen(CorvaneManager* host) {
     using namespace kit;
     auto* scene = BuildScreenCanvas<PlayGameScene>();
@@ -201,6 +247,7 @@ void BuildPlayScreen(CorvaneManager* host) {
 
     GameObject* ring = nullptr;
     scene->_dialogRewind = BuildRewind(*canvas, ring);
+    BuildSignalIcon(*canvas);
 
     GameObject* fps = Child(*canvas, "FPS", {0, 1}, {0, 1}, {110, -30}, {200, 40});
     host->txtFPS = Label(*fps, 22, TextAnchor::MiddleLeft);

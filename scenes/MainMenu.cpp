@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "framework/AudioController.h"
+#include "framework/CorvaneLocalizationMng.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
 #include "framework/GameManager.h"
@@ -21,6 +22,7 @@
 #include "multiplayer/MultiplayerManager.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SupportTemplate.h"
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
@@ -87,7 +89,13 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
-        if (!WebviewManager::instance()) root->AddComponent<WebviewManager>();
+        // The second string table (the support prompt's texts, the consent texts).
+        if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
+        const bool firstStart = !WebviewManager::instance();
+        AddSupportAndWebView(*root);
+        // The legal links are refreshed once as the app starts; nothing waits for them.
+        if (auto* web = root->GetComponent<WebviewManager>(); web && firstStart)
+            web->LoadLink(nullptr, nullptr);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {

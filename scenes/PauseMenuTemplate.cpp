@@ -111,6 +111,8 @@ void BuildSettingsPlaceholder(GameObject& root) {
         if (k == static_cast<int>(T::Music)) dialog->txtMusic = b.label;
         if (k == static_cast<int>(T::Notification)) dialog->txtNotification = b.label;
         if (k == static_cast<int>(T::CloudSave)) dialog->txtCloudSave = b.label;
+        if (k == static_cast<int>(T::ZendeskHelpCenter))
+            OnClick(b.button, dialog, [](DialogSettings& d) { d.OnHelpCenterClicked(); });
     }
     BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
     OnClick(close.button, dialog, [](DialogSettings& d) {

@@ -20,10 +20,15 @@
 #include "input/ControlLayoutManager.h"
 #include "input/GameInputController.h"
 #include "input/TouchControlManager.h"
+#include "multiplayer/CorvaneMultiEventHandle.h"
 #include "multiplayer/DialogWaitingMult.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "saves/GameSave.h"
 #include "services/AdsManager.h"
+
+std::function<std::shared_ptr<IOnlineSessionEvents>(MultiplayerManager&)>
+    PlayGameScene::onlineEventHandleFactory =
+        [](MultiplayerManager& hub) { return std::make_shared<CorvaneMultiEventHandle>(hub); };
 
 namespace {
 

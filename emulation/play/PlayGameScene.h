@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "emulation/play/IOnlineSessionEvents.h"
 #include "emulation/play/IPauseMenu.h"
 #include "emulation/play/IRewindScene.h"
 #include "emulation/session/IPlaySceneDialogs.h"
@@ -16,6 +15,8 @@
 #include "framework/BaseGameDialog.h"
 #include "framework/BaseGameScene.h"
 #include "input/InputSeams.h"
+#include "multiplayer/IMultiplayerPlayScene.h"
+#include "multiplayer/IOnlineSessionEvents.h"
 #include "multiplayer/MenuEvent.h"
 #include "services/InGameAdsFeature.h"
 
@@ -43,8 +44,11 @@ class PlayGameScene : public BaseGameScene,
                       public ISessionScene,
                       public IPauseMenuScene,
                       public IRewindScene,
-                      public IInGameAdsScene {
+                      public IInGameAdsScene,
+                      public IMultiplayerPlayScene {
 public:
+    using StringAction = IPlaySceneDialogs::StringAction;
+
     static constexpr const char* kTutorialDonePref = "IsCompletedTutorialPlayGameScene";
     static constexpr const char* kShowFpsPref = "key_show_fps";
     static constexpr float kTouchReturnDelay = 0.1f;
@@ -68,8 +72,9 @@ public:
     // While above 0, seconds until the touch controls show again; -1 stops the countdown.
     float timeResumeTouchManager = 0;
     std::shared_ptr<IOnlineSessionEvents> corvaneMultiEventHandle;
-    // Makes the online session's event handler over the hub (online multiplayer sets it).
-    static inline std::function<std::shared_ptr<IOnlineSessionEvents>(MultiplayerManager&)>
+    // Makes the online session's event handler over the hub: CorvaneMultiEventHandle unless a
+    // test puts another in.
+    static std::function<std::shared_ptr<IOnlineSessionEvents>(MultiplayerManager&)>
         onlineEventHandleFactory;
 
     CorvaneManager* corvaneManager() const override { return _corvaneManager.get(); }
@@ -97,7 +102,7 @@ public:
     void CloseWaitingDialog(const std::string& customdata) override;
     // Closes the pause menu (resuming the session) and the waiting dialog.
     using BaseGameScene::CloseAllDialog;
-    void CloseAllDialog();
+    void CloseAllDialog() override;
     // Leaves two-player play for the main menu.
     void OnQuitMultiplayer(const std::string& data) override;
     void ClientReconnect(const std::string& data);

@@ -141,10 +141,14 @@ void CorvaneUpdateMultiPlayer::Update() {
                 hub.sendUploadState(emulator->GetGameState(true), emulatorCycles);
             } else if (auto reset = hub.TakeResetRequest()) {
                 emulatorCycles = reset->frame;
-                if (reset->state && !reset->state->empty()) {
+                if (reset->state && !reset->state->empty())
                     emulator->SetGameState(*reset->state, true);
-                    emulatorCycles += 1;
-                }
+                // Both machines go on from the same pads: none pressed until a step names
+                // them (the pads are not part of the state).
+                const PadArray none{};
+                emulator->UpdateInputP1(none);
+                emulator->UpdateInputP2(none);
+                emulatorCycles += 1;
             }
             if (corvaneManager->State() != ConsoleState::Playing) {
                 std::this_thread::sleep_for(kOnlineWait);
@@ -152,6 +156,8 @@ void CorvaneUpdateMultiPlayer::Update() {
                 continue;
             }
             hub.CorvaneUpdate();
+            // A START came in this turn: its state is loaded before any further frame runs.
+            if (hub.needResetState()) continue;
             auto frame = hub.getAvailableFrame(emulatorCycles);
             if (!frame) {
                 std::this_thread::sleep_for(kOnlineWait);
@@ -237,6 +243,8 @@ void CorvaneManager::StartEmulationThread() {
     if (gm && gm->ModePlay() == PlayingMode::Multiplayer_Online) {
         if (hub) {
             updater = std::make_unique<CorvaneUpdateMultiPlayer>(*this, *hub, *emulator);
+            if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
+                six->EnableSixButtonControll(true);
             hub->sendReady();
         } else {
             engine::Log::Error("online play without a session hub: the frames run alone");
@@ -330,9 +338,15 @@ void CorvaneManager::OnDestroy() {
         saves->corvaneManager.reset();
 }
 
+bool CorvaneManager::RunsLockstep() const {
+    return dynamic_cast<CorvaneUpdateMultiPlayer*>(updater.get()) != nullptr;
+}
+
 void CorvaneManager::OnApplicationFocus(bool focused) {
     isPaused = !focused;
     if (dynamic_cast<ILocalMultiplayerFeature*>(emulator.get())) return;
+    // Online every released frame must run: the match server pauses both machines.
+    if (RunsLockstep()) return;
     if (isPaused || State() != ConsoleState::Playing)
         emulator->OnPause();
     else
@@ -345,14 +359,16 @@ void CorvaneManager::PauseGame() {
     if (State() != ConsoleState::Playing) return;
     SetState(ConsoleState::Pausing);
     isPaused = true;
-    emulator->OnPause();
+    // Online the thread stops stepping by the session state alone: a core paused under a
+    // frame already taken would skip it while the other machine runs it.
+    if (!RunsLockstep()) emulator->OnPause();
 }
 
 void CorvaneManager::ResumeGame() {
     if (State() == ConsoleState::Pausing) {
         SetState(ConsoleState::Playing);
         isPaused = false;
-        emulator->OnResume();
+        if (!RunsLockstep()) emulator->OnResume();
     }
     emulator->UpdateSoundContext(true);
     auto* gm = gameManager.get();
@@ -400,10 +416,18 @@ void CorvaneManager::CBInputHasChange() {
         emulator->UpdateInput(*input);
         return;
     }
-    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(input->PlayerKeys()[0]);
+    // The player's own layout applies to what goes out: the cores step every button they get.
+    PadArray pads = input->PlayerKeys()[0];
+    if (buttonLayout_ != 6)
+        for (BUTTON b : {BUTTON::BTN_X, BUTTON::BTN_Y, BUTTON::BTN_Z})
+            pads[static_cast<int>(b)] = 0;
+    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(pads);
 }
 
 void CorvaneManager::SetButtonLayout(int buttonLayout) {
+    buttonLayout_ = buttonLayout;
+    // Online both machines must mask alike whatever each player chose: they keep six buttons.
+    if (RunsLockstep()) return;
     if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
         six->EnableSixButtonControll(buttonLayout == 6);
 }

@@ -102,8 +102,11 @@ public:
     bool LoadGame(const std::string& filePath);
     // The rewind plays back from the next display frame on.
     void PlayReWindVideo();
-    // Player 1's pad changed: to the core (single and local play) or to the match server.
+    // Player 1's pad changed: to the core (single and local play) or to the match server, there
+    // without the X, Y and Z buttons unless the six-button layout is on.
     void CBInputHasChange();
+    // The core masks X, Y and Z unless the layout is 6; online it keeps all six (both machines
+    // must step alike) and the mask applies to the pads sent.
     void SetButtonLayout(int buttonLayout) override;
     void SendQuitMessage();
     void ClientReconnect();
@@ -149,6 +152,8 @@ private:
 
     // The live pad array to the core again (after a state replaced the one it had).
     void HandLivePadsToCore();
+    // The emulation thread runs the match server's lockstep frames.
+    bool RunsLockstep() const;
     void StartEmulationThread();
     void StopEmulationThread();
     // The player is told; a failed ROM then returns to the main menu, a failed state keeps the
@@ -158,6 +163,7 @@ private:
     engine::Routine ShowFailure(Failure failure);
 
     std::atomic<ConsoleState> state_{ConsoleState::Idle};
+    int buttonLayout_ = 6;  // the core's own until a layout is applied
     bool shuttingDown_ = false;
     bool reportedStop_ = false;
 };
@@ -180,7 +186,9 @@ public:
 };
 
 // Online body: steps the match server's lockstep frames, with a catch-up budget when frames
-// pile up, and serves the hub's state backup and reset requests.
+// pile up, and serves the hub's state backup and reset requests. After a START's reset the
+// thread goes on at its frame + 1, with both players' pads released; a START taken in a turn
+// ends that turn unstepped, so no frame runs on the state it replaces.
 class CorvaneUpdateMultiPlayer : public CorvaneManager::CorvaneUpdater {
 public:
     static constexpr int TARGET_FPS = 60;

@@ -15,64 +15,76 @@ namespace engine {
 
 namespace {
 
-// The character a key types on a US layout, or 0.
+// The character a key types on a US layout; 0 for keys that type none.
 char Typed(Key key, bool shift) {
-    static constexpr std::string_view kDigits = "1234567890", kShifted = "!@#$%^&*()";
-    if (key >= Key::A && key <= Key::Z)
-        return static_cast<char>((shift ? 'A' : 'a') +
-                                 (static_cast<int>(key) - static_cast<int>(Key::A)));
-    if (key >= Key::Digit1 && key <= Key::Digit0) {
-        const size_t i = static_cast<size_t>(static_cast<int>(key) - static_cast<int>(Key::Digit1));
-        return shift ? kShifted[i] : kDigits[i];
-    }
+    const int k = static_cast<int>(key);
+    if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Z))
+        return static_cast<char>((shift ? 'A' : 'a') + (k - static_cast<int>(Key::A)));
+    if (k >= static_cast<int>(Key::Digit1) && k <= static_cast<int>(Key::Digit9))
+        return shift ? "!@#$%^&*("[k - static_cast<int>(Key::Digit1)]
+                     : static_cast<char>('1' + (k - static_cast<int>(Key::Digit1)));
     switch (key) {
+        case Key::Digit0:
+            return shift ? ')' : '0';
         case Key::Space:
             return ' ';
-        case Key::Period:
-            return shift ? '>' : '.';
-        case Key::Comma:
-            return shift ? '<' : ',';
-        case Key::Slash:
-            return shift ? '?' : '/';
         case Key::Minus:
             return shift ? '_' : '-';
         case Key::Equals:
             return shift ? '+' : '=';
+        case Key::Period:
+            return shift ? '>' : '.';
+        case Key::Comma:
+            return shift ? '<' : ',';
+        case Key::Quote:
+            return shift ? '"' : '\'';
         case Key::Semicolon:
             return shift ? ':' : ';';
+        case Key::Slash:
+            return shift ? '?' : '/';
         default:
             return 0;
     }
 }
 
-// Types into a field that is being edited; true while one is, so that keys do not navigate.
-bool FeedEditedField(EventSystem& events) {
+}  // namespace
+
+// A focused text field takes the keyboard: typed keys edit it, Enter or Escape ends the edit.
+bool UIInputModule::TypeIntoFocusedField(EventSystem& events) {
     GameObject* selected = events.currentSelectedGameObject();
-    InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
-    Keyboard* kb = Keyboard::current();
-    if (!field || !field->isFocused() || !kb) return false;
-    if ((*kb)[Key::Enter].wasPressedThisFrame() || (*kb)[Key::NumpadEnter].wasPressedThisFrame() ||
-        (*kb)[Key::Escape].wasPressedThisFrame()) {
-        field->DeactivateInputField();
-        return true;
-    }
-    if ((*kb)[Key::Backspace].wasPressedThisFrame()) field->Backspace();
-    const bool shift = (*kb)[Key::LeftShift].isPressed() || (*kb)[Key::RightShift].isPressed();
-    std::string typed;
-    for (int k = static_cast<int>(Key::Space); k < static_cast<int>(Key::Count); ++k) {
+    auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    if (!field || !field->isFocused()) return false;
+    Keyboard* keyboard = Keyboard::current();
+    if (!keyboard) return true;
+    const bool shift =
+        (*keyboard)[Key::LeftShift].isPressed() || (*keyboard)[Key::RightShift].isPressed();
+    for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
         const Key key = static_cast<Key>(k);
-        if (char c = Typed(key, shift); c && (*kb)[key].wasPressedThisFrame()) typed += c;
+        if (!(*keyboard)[key].wasPressedThisFrame()) continue;
+        if (key == Key::Backspace) {
+            field->Backspace();
+        } else if (key == Key::Enter || key == Key::NumpadEnter) {
+            if (field->lineType == InputField::LineType::MultiLineNewline && shift)
+                field->Type("\n");
+            else
+                field->DeactivateInputField();
+        } else if (key == Key::Escape) {
+            field->DeactivateInputField();
+        } else if (char c = Typed(key, shift)) {
+            field->Type(std::string(1, c));
+        }
     }
-    if (!typed.empty()) field->AppendText(typed);
     return true;
 }
 
-}  // namespace
+InputActionAsset& UIInputModule::actionsAsset() const {
+    return UIActions::asset();
+}
 
 void UIInputModule::Update() {
     auto* events = GetComponent<EventSystem>();
     if (!events || !events->isActiveAndEnabled()) return;
-    if (FeedEditedField(*events)) {
+    if (TypeIntoFocusedField(*events)) {
         heldDirection_ = MoveDirection::None;
         return;
     }

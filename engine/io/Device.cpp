@@ -26,6 +26,7 @@ SystemLanguage LanguageFromEnv() {
     if (l == "es") return SystemLanguage::Spanish;
     if (l == "ro") return SystemLanguage::Romanian;
     if (l == "ja") return SystemLanguage::Japanese;
+    if (l == "nl") return SystemLanguage::Dutch;
     return SystemLanguage::English;
 }
 

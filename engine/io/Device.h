@@ -30,6 +30,7 @@ enum class SystemLanguage {
     Romanian,
     Japanese,
     Chinese,
+    Dutch,
     Unknown
 };
 

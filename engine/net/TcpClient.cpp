@@ -113,7 +113,8 @@ struct TcpClient::Impl : std::enable_shared_from_this<TcpClient::Impl> {
         if (!Move(State::Connected, State::Closed)) return;
         asio::error_code ignored;
         socket.close(ignored);
-        writes.clear();
+        // The queue stays: a write in flight still reads its front, and its completion (maybe
+        // already queued, successful) pops it. Nothing is written once the state is Closed.
         Emit([this, reason] {
             if (handlers.closed) handlers.closed(reason);
         });

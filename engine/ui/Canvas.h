@@ -85,6 +85,10 @@ public:
     static bool BlocksRaycasts(const GameObject& obj);
 };
 
+// Lets pointer hits reach the graphics of the canvas on its object. A canvas with one takes
+// hits only while it is enabled; a canvas without one takes them always.
+class GraphicRaycaster : public Component {};
+
 // Clips the graphics below it (drawing and pointer hits) to its rectangle.
 class RectMask2D : public Component {};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/UiTree.h"
 
 namespace engine {
@@ -77,6 +78,9 @@ void EventSystem::UpdateHover(PointerEventData& e, GameObject* over) {
 
 GameObject* EventSystem::PointerDown(Vector2 position, int pointerId, PointerButton button) {
     if (!isActiveAndEnabled()) return nullptr;
+    // The immediate-mode GUI is drawn on top and hit first.
+    if (button == PointerButton::Left && ImmediateGui::OnPointerDown(position, pointerId))
+        return nullptr;
     UiTree::RebuildLayouts();
     PointerEventData& e = pointers_[pointerId];
     e.pointerId = pointerId;
@@ -149,6 +153,8 @@ void EventSystem::PointerMove(Vector2 position, int pointerId) {
 
 GameObject* EventSystem::PointerUp(Vector2 position, int pointerId, PointerButton button) {
     if (!isActiveAndEnabled()) return nullptr;
+    if (button == PointerButton::Left && ImmediateGui::OnPointerUp(position, pointerId))
+        return nullptr;
     UiTree::RebuildLayouts();
     PointerEventData& e = pointers_[pointerId];
     if (!pressed_[pointerId]) return nullptr;

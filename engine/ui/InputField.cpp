@@ -1,17 +1,48 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
 
+namespace {
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+size_t CodePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if (!IsContinuation(c)) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string InputField::Limited(std::string value) const {
+    if (lineType == LineType::SingleLine)
+        std::erase_if(value, [](char c) { return c == '\n' || c == '\r'; });
+    if (characterLimit <= 0) return value;
+    size_t count = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (IsContinuation(static_cast<unsigned char>(value[i]))) continue;
+        if (count == static_cast<size_t>(characterLimit)) return value.substr(0, i);
+        ++count;
+    }
+    return value;
+}
+
 void InputField::SetText(std::string value) {
-    if (characterLimit > 0 && value.size() > static_cast<size_t>(characterLimit))
-        value.resize(static_cast<size_t>(characterLimit));
+    value = Limited(std::move(value));
     if (value == text_) return;
     text_ = std::move(value);
     Show();
     onValueChanged.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string value) {
+    text_ = Limited(std::move(value));
+    Show();
 }
 
 void InputField::ActivateInputField() {
@@ -27,17 +58,19 @@ void InputField::DeactivateInputField() {
     onEndEdit.Invoke(text_);
 }
 
-void InputField::AppendText(std::string_view typed) {
-    if (!focused_) return;
-    std::string next = text_;
-    for (char c : typed)
-        if (c >= 0x20 && c < 0x7f) next += c;
-    SetText(std::move(next));
+void InputField::Type(std::string_view utf8) {
+    if (!focused_ || !IsActive() || !IsInteractable() || utf8.empty()) return;
+    if (characterLimit > 0 &&
+        CodePoints(text_) + CodePoints(utf8) > static_cast<size_t>(characterLimit))
+        return;
+    SetText(text_ + std::string(utf8));
 }
 
 void InputField::Backspace() {
-    if (!focused_ || text_.empty()) return;
-    SetText(text_.substr(0, text_.size() - 1));
+    if (!focused_ || !IsActive() || !IsInteractable() || text_.empty()) return;
+    size_t end = text_.size() - 1;
+    while (end > 0 && IsContinuation(static_cast<unsigned char>(text_[end]))) --end;
+    SetText(text_.substr(0, end));
 }
 
 void InputField::OnPointerClick(PointerEventData& e) {
@@ -47,12 +80,15 @@ void InputField::OnPointerClick(PointerEventData& e) {
 }
 
 void InputField::OnSubmit(BaseEventData&) {
-    ActivateInputField();
+    if (focused_)
+        DeactivateInputField();
+    else
+        ActivateInputField();
 }
 
 void InputField::OnDeselect(BaseEventData& e) {
-    DeactivateInputField();
     Selectable::OnDeselect(e);
+    DeactivateInputField();
 }
 
 void InputField::OnDisable() {
@@ -66,8 +102,12 @@ void InputField::LateUpdate() {
 }
 
 void InputField::Show() {
-    if (auto* t = textComponent.get()) t->text = focused_ ? text_ + "|" : text_;
-    if (auto* p = placeholder.get()) p->gameObject()->SetActive(text_.empty() && !focused_);
+    if (Text* t = textComponent.get()) {
+        t->richText = false;
+        t->text = focused_ ? text_ + "|" : text_;
+    }
+    if (Graphic* p = placeholder.get())
+        if (GameObject* obj = p->gameObject()) obj->SetActive(text_.empty() && !focused_);
 }
 
 }  // namespace engine

@@ -4,31 +4,40 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
-#include "engine/core/Object.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
 
 class Text;
 
-// A one-line text entry. A click or Submit on it starts editing; while it edits, the UI input
-// module hands it the typed characters (and Backspace) instead of navigating, and Enter or
-// Escape ends it. The text shows in textComponent, the placeholder while the text is empty.
+// A text entry. Its text shows in textComponent and the placeholder shows while it is empty.
+// A click or a submit on it focuses it; while focused, typed text (Type, Backspace) edits it
+// at the end, each change raising onValueChanged with the new text; Deactivate (or a
+// deselection) ends the edit and raises onEndEdit. characterLimit counts code points (0: no
+// limit). Only an active, enabled, interactable field takes focus or input.
 class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
+    enum class LineType { SingleLine = 0, MultiLineNewline = 1 };
+
     Ref<Text> textComponent;
-    Ref<Text> placeholder;
-    int characterLimit = 0;  // 0: none
+    Ref<Graphic> placeholder;
+    int characterLimit = 0;
+    LineType lineType = LineType::SingleLine;
+    // The on-screen keyboard's suggestions and corrections, where the device has them.
+    bool autocorrection = false;
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
 
     const std::string& text() const { return text_; }
+    // Replaces the text (cut to the limit), raising onValueChanged when it changed.
     void SetText(std::string value);
+    void SetTextWithoutNotify(std::string value);
+
     bool isFocused() const { return focused_; }
     void ActivateInputField();
     void DeactivateInputField();
-    // Typed input while focused (printable ASCII only).
-    void AppendText(std::string_view typed);
+    // Typed input while focused; "\n" starts a line only in a multi-line field.
+    void Type(std::string_view utf8);
     void Backspace();
 
     void OnPointerClick(PointerEventData& e) override;
@@ -39,6 +48,8 @@ public:
 
 private:
     void Show();
+    std::string Limited(std::string value) const;
+
     std::string text_;
     bool focused_ = false;
 };

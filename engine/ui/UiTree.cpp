@@ -34,6 +34,9 @@ struct Walk {
         }
         if (canvas) {
             if (!canvas->enabled()) return;
+            if (auto* raycaster = obj->GetComponent<GraphicRaycaster>();
+                raycaster && !raycaster->enabled())
+                blocks = false;
             if (batch < 0 || canvas->overrideSorting) {
                 batches.push_back({canvas, canvas->sortingOrder, {}});
                 batch = static_cast<int>(batches.size()) - 1;

@@ -189,6 +189,7 @@ struct StudioBackend::State : StoredState {
     mutable std::mutex mutex;
     std::string baseUrl;
     std::unique_ptr<BackendStore> store;  // none: in memory
+    Lobby lobby;
 
     std::string gameKey;
     int64_t tokenLifetimeSeconds = 30LL * 24 * 3600;
@@ -393,11 +394,12 @@ struct StudioBackend::State : StoredState {
         if (get && Match(s, {"api", "getControllerConfig"})) return ep::kGetControllerConfig;
         if (post && Match(s, {"api", "createControllerConfig"})) return ep::kCreateControllerConfig;
         if (post && Match(s, {"api", "updateControllerConfig"})) return ep::kUpdateControllerConfig;
-        return {};
+        return Lobby::Route(r);
     }
 
     Reply Dispatch(const RecordedRequest& r) {
         const std::string& e = r.endpoint;
+        if (auto bad = CheckGame(r); !Lobby::Route(r).empty()) return bad ? *bad : lobby.Handle(r);
         if (e == ep::kLoginGoogle) return LoginGoogle(r);
         if (e == ep::kLoginApple) return LoginApple(r);
         if (e == ep::kServerTime) return ServerTime(r);
@@ -914,6 +916,10 @@ StudioBackend::StudioBackend(std::unique_ptr<State> state) : state_(std::move(st
 
 StudioBackend::~StudioBackend() {
     server_->Stop();
+}
+
+Lobby& StudioBackend::lobby() {
+    return state_->lobby;
 }
 
 int StudioBackend::port() const {

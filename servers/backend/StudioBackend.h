@@ -77,6 +77,7 @@
 
 #include "common/Error.h"
 #include "servers/backend/BackendStore.h"
+#include "servers/backend/Lobby.h"
 #include "servers/backend/RecordingServer.h"
 
 namespace vh::servers {
@@ -217,6 +218,9 @@ public:
     std::vector<BackendOlderCell> OlderCells(const std::string& gameDataId) const;
     std::string AddControllerConfig(const std::string& gameDataId, const std::string& id = "");
     std::optional<BackendControllerConfig> ControllerConfig(const std::string& id) const;
+
+    // ---- the lobby (Lobby.h)
+    Lobby& lobby();
 
     // ---- scripted answers
     // The next `times` requests of the endpoint (negative: all from now on) get `answer`.

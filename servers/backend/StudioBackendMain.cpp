@@ -1,12 +1,14 @@
 // The studio backend as a program for the desktop build: prints its base URL on the first line
 // and serves on 127.0.0.1 (at a port the system picks) until it gets SIGINT or SIGTERM.
 //   studio_backend [--data DIR] [--game-key KEY] [--config FILE] [--controller-mapping FILE]
+//                  [--match-port PORT]  (the match server on 127.0.0.1 the lobby names)
 // With --data its accounts, tokens and cells are kept in DIR across runs; without, in memory.
 // A database that is damaged or held by another backend is reported in one line on stderr and
 // the program exits with 1.
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -25,13 +27,14 @@ std::optional<std::string> ReadFile(const char* path) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: studio_backend [--data DIR] [--game-key KEY] [--config FILE] "
-                 "[--controller-mapping FILE]\n");
+                 "[--controller-mapping FILE] [--match-port PORT]\n");
     return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dataDir, gameKey;
+    int matchPort = 0;
     std::optional<std::string> config, mapping;
     for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
@@ -41,6 +44,13 @@ int main(int argc, char** argv) {
             dataDir = value;
         } else if (arg == "--game-key") {
             gameKey = value;
+        } else if (arg == "--match-port") {
+            const int port = std::atoi(value);
+            if (port < 1 || port > 65535 || std::to_string(port) != value) {
+                std::fprintf(stderr, "studio_backend: bad port %s\n", value);
+                return 2;
+            }
+            matchPort = port;
         } else if (arg == "--config" || arg == "--controller-mapping") {
             auto text = ReadFile(value);
             if (!text) {
@@ -72,6 +82,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!gameKey.empty()) backend->SetGameKey(gameKey);
+    if (matchPort) backend->lobby().SetMatchServer("127.0.0.1", matchPort);
     if (config) backend->SetConfigText(*config);
     if (mapping) backend->SetControllerMappingText(*mapping);
     if (!backend->running()) {

@@ -7,22 +7,49 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <random>
 
 #include "engine/io/Gzip.h"
+#include "msg_ingame.pb.h"
 #include "msg_system.pb.h"
 
 namespace match {
 
 namespace {
 
+namespace sys = proto::msg_system;
+namespace ingame = proto::msg_ingame;
+
+constexpr int kGroupIngame = 0;
 constexpr int kGroupSystem = 1;
 constexpr int kCommandLogin = 0;
 constexpr int kCommandPing = 1;
+constexpr int kCommandStatusChanged = 2;
+constexpr int kCommandPause = 3;
+constexpr int kCommandResume = 4;
+constexpr int kCommandLeave = 5;
+constexpr int kCommandJoin = 6;
+constexpr int kCommandUpload = 7;
 constexpr int kCommandNetworkCheck = 8;
+constexpr int kCommandFrameUpdate = 0;
+constexpr int kCommandReady = 1;
+constexpr int kCommandStart = 2;
+constexpr int kCommandInput = 3;
 constexpr size_t kClientBuffer = 1048576;
+constexpr size_t kPadSize = 13;
+
+// The room a lobby token names ("<room>:<nonce>"), or "" when it names none.
+std::string RoomOfToken(const std::string& token) {
+    const size_t colon = token.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 16) return {};
+    for (size_t i = 0; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(token[i]))) return {};
+    return token.substr(0, colon);
+}
 
 std::string RandomToken() {
     static std::mutex m;
@@ -42,6 +69,45 @@ struct MatchServer::Connection {
     FrameReader reader;
     std::mutex writeMutex;
     std::atomic<bool> hangingUp{false};
+};
+
+struct MatchServer::Seat {
+    int connection = 0;  // 0 while nobody sits here
+    std::string playerId;
+    std::string reconnectToken;
+    bool ready = false;
+    std::string pads = std::string(kPadSize, '\0');
+    bool padsChanged = false;
+};
+
+struct MatchServer::RoomState {
+    std::string code;
+    Seat seats[2];
+    int32_t status = sys::STATE_WAITTING_PLAYER;
+    std::string owner;
+    int32_t framePerUpdate = 1;
+    uint64_t steps = 0;
+    int starts = 0;
+    bool fullPadsNext = false;
+    bool awaitingUpload = false;  // a player left a running game: the other one uploads
+    std::optional<int32_t> uploadedFrame;
+    std::string uploadedState;
+
+    int seated() const { return (seats[0].connection != 0) + (seats[1].connection != 0); }
+    sys::MachineStatus Machine() const {
+        sys::MachineStatus m;
+        m.set_status(static_cast<sys::MachineStatusCode>(status));
+        if (!owner.empty()) m.set_owner(owner);
+        return m;
+    }
+};
+
+struct MatchServer::Fault {
+    std::string room;
+    uint64_t step = 0;
+    int seat = 0;
+    int ofSeat = 0;
+    std::string pads;
 };
 
 MatchServer::MatchServer() : MatchServer(Options{}) {}
@@ -88,6 +154,9 @@ void MatchServer::SetLogin(LoginScript script) {
 void MatchServer::Run() {
     using Clock = std::chrono::steady_clock;
     auto nextProbe = Clock::now();
+    const auto stepEvery = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(options_.stepSeconds));
+    auto nextStep = Clock::now() + stepEvery;
     for (;;) {
         std::vector<pollfd> fds{{listener_, POLLIN, 0}};
         std::vector<std::shared_ptr<Connection>> polled;
@@ -99,7 +168,13 @@ void MatchServer::Run() {
                 polled.push_back(c);
             }
         }
-        ::poll(fds.data(), fds.size(), 20);
+        int wait = 20;
+        if (options_.stepSeconds > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - Clock::now());
+            wait = std::clamp(static_cast<int>(left.count()), 0, wait);
+        }
+        ::poll(fds.data(), fds.size(), wait);
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
@@ -122,6 +197,12 @@ void MatchServer::Run() {
                 Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<double>(options_.probeIntervalSeconds));
             for (auto& c : polled) Write(c, WriteFrame(kGroupSystem, kCommandNetworkCheck));
+        }
+        if (options_.stepSeconds > 0 && Clock::now() >= nextStep) {
+            nextStep += stepEvery;
+            // Far behind (a stalled machine): start the beat afresh rather than burst.
+            if (Clock::now() - nextStep > 10 * stepEvery) nextStep = Clock::now() + stepEvery;
+            Step();
         }
     }
 }
@@ -150,42 +231,291 @@ void MatchServer::Serve(const std::shared_ptr<Connection>& c) {
         connections_.erase(c->id);
         changed_.notify_all();
     }
-    std::lock_guard w(c->writeMutex);
-    if (c->fd >= 0) ::close(c->fd);
-    c->fd = -1;
+    {
+        std::lock_guard w(c->writeMutex);
+        if (c->fd >= 0) ::close(c->fd);
+        c->fd = -1;
+    }
+    Left(c->id);
 }
 
 void MatchServer::Handle(const std::shared_ptr<Connection>& c, const Frame& f) {
-    if (f.group != kGroupSystem) return;
-    const std::string payload = f.payload.value_or("");
-    if (f.command == kCommandLogin) {
-        LoginScript script;
-        {
-            std::lock_guard lock(mutex_);
-            script = login_;
-        }
-        proto::msg_system::LoginResponse r;
-        if (script.refuse) {
-            r.set_result(false);
-            if (!script.cause.empty()) r.set_cause(script.cause);
-        } else {
-            r.set_result(true);
-            r.set_playerid("player-" + std::to_string(c->id));
-            r.set_accesscode(script.roomCode);
-            if (script.wattingSeconds != 0) r.set_wattingseconds(script.wattingSeconds);
-            r.mutable_machinestatus()->set_status(proto::msg_system::STATE_WAITTING_PLAYER);
-            r.set_reconnecttoken(RandomToken());
-            if (script.framePerUpdate != 1) r.set_frameperupdate(script.framePerUpdate);
-        }
-        SendMessage(c->id, kGroupSystem, kCommandLogin, r);
-    } else if (f.command == kCommandPing) {
-        proto::msg_system::PingRequest q;
-        q.ParsePartialFromString(payload);
-        proto::msg_system::PingResponse r;
+    if (f.group == kGroupSystem && f.command == kCommandLogin) {
+        Login(c, f);
+    } else if (f.group == kGroupSystem && f.command == kCommandPing) {
+        if (!options_.answerPings) return;
+        sys::PingRequest q;
+        q.ParsePartialFromString(f.payload.value_or(""));
+        sys::PingResponse r;
         if (q.has_payload()) r.set_payload(q.payload());
         if (q.has_index()) r.set_index(q.index());
         SendMessage(c->id, kGroupSystem, kCommandPing, r);
+    } else {
+        RoomMessage(c, f);
     }
+}
+
+// ---- rooms
+
+MatchServer::RoomState* MatchServer::RoomOfLocked(int connection, int* seat) {
+    for (auto& [code, room] : rooms_)
+        for (int s = 0; s < 2; ++s)
+            if (room->seats[s].connection == connection) {
+                if (seat) *seat = s;
+                return room.get();
+            }
+    return nullptr;
+}
+
+std::string MatchServer::PlayerIdLocked(int connection) const {
+    for (auto& [code, room] : rooms_)
+        for (const Seat& seat : room->seats)
+            if (seat.connection == connection) return seat.playerId;
+    return {};
+}
+
+void MatchServer::Login(const std::shared_ptr<Connection>& c, const Frame& f) {
+    LoginScript script;
+    {
+        std::lock_guard lock(mutex_);
+        script = login_;
+    }
+    sys::LoginRequest q;
+    q.ParsePartialFromString(f.payload.value_or(""));
+    auto refuse = [&](const std::string& cause) {
+        sys::LoginResponse r;
+        r.set_result(false);
+        if (!cause.empty()) r.set_cause(cause);
+        SendMessage(c->id, kGroupSystem, kCommandLogin, r);
+    };
+    if (script.refuse) return refuse(script.cause);
+
+    std::lock_guard rooms(roomsMutex_);
+    if (RoomOfLocked(c->id, nullptr)) return refuse("Already logged in");
+    RoomState* room = nullptr;
+    int seat = -1;
+    int replaced = 0;  // an older connection of a player who logs in again
+    const std::string& token = q.accesscode();
+    for (auto& [code, r] : rooms_)
+        for (int s = 0; s < 2 && !room; ++s)
+            if (!token.empty() && r->seats[s].reconnectToken == token) {
+                room = r.get();
+                seat = s;
+            }
+    const bool again = room != nullptr;
+    if (!room) {
+        std::string code = RoomOfToken(token);
+        if (code.empty()) code = script.roomCode;
+        auto& slot = rooms_[code];
+        if (!slot) {
+            slot = std::make_unique<RoomState>();
+            slot->code = code;
+            slot->framePerUpdate = script.framePerUpdate;
+        }
+        room = slot.get();
+        for (int s = 0; s < 2 && seat < 0; ++s)
+            if (room->seats[s].connection == 0) seat = s;
+        if (seat < 0) return refuse("Room is full");
+    }
+    Seat& mine = room->seats[seat];
+    replaced = mine.connection;
+    // A player logging in again before its old connection ended: that one has left.
+    if (replaced != 0) LeftLocked(*room, seat);
+    const bool filling = room->seated() == 1;
+    if (!again) mine.playerId = "player-" + std::to_string(c->id);
+    mine.connection = c->id;
+    mine.reconnectToken = RandomToken();
+    mine.ready = false;
+    mine.pads.assign(kPadSize, '\0');
+    mine.padsChanged = false;
+    if (filling) {
+        room->status = sys::STATE_READY;
+        room->owner.clear();
+        for (Seat& s : room->seats) s.ready = false;
+    }
+
+    sys::LoginResponse r;
+    r.set_result(true);
+    r.set_playerid(mine.playerId);
+    r.set_accesscode(room->code);
+    if (script.wattingSeconds != 0) r.set_wattingseconds(script.wattingSeconds);
+    *r.mutable_machinestatus() = room->Machine();
+    r.set_reconnecttoken(mine.reconnectToken);
+    if (room->framePerUpdate != 1) r.set_frameperupdate(room->framePerUpdate);
+    SendMessage(c->id, kGroupSystem, kCommandLogin, r);
+    if (replaced != 0) Close(replaced);  // its end is no leave: the seat is taken already
+    if (filling) {
+        sys::PlayerJoinResponse join;
+        join.mutable_player()->set_playerid(mine.playerId);
+        *join.mutable_machinestatus() = room->Machine();
+        SendMessage(room->seats[1 - seat].connection, kGroupSystem, kCommandJoin, join);
+        SendStatusLocked(*room);
+    }
+}
+
+void MatchServer::SendStatusLocked(RoomState& room) {
+    sys::MessageMachineStatusChanged m;
+    *m.mutable_status() = room.Machine();
+    for (const Seat& s : room.seats)
+        if (s.connection) SendMessage(s.connection, kGroupSystem, kCommandStatusChanged, m);
+}
+
+void MatchServer::RoomMessage(const std::shared_ptr<Connection>& c, const Frame& f) {
+    std::lock_guard rooms(roomsMutex_);
+    int seat = 0;
+    RoomState* room = RoomOfLocked(c->id, &seat);
+    if (!room) return;
+    Seat& mine = room->seats[seat];
+    const std::string payload = f.payload.value_or("");
+    if (f.group == kGroupIngame && f.command == kCommandReady) {
+        mine.ready = true;
+        MaybeStartLocked(*room);
+    } else if (f.group == kGroupIngame && f.command == kCommandInput) {
+        ingame::MessageInput m;
+        if (!m.ParsePartialFromString(payload) || m.input().size() != kPadSize) return;
+        if (m.input() != mine.pads) {
+            mine.pads = m.input();
+            mine.padsChanged = true;
+        }
+    } else if (f.group == kGroupSystem && f.command == kCommandPause) {
+        sys::MessagePauseRequest q;
+        q.ParsePartialFromString(payload);
+        if (room->status != sys::STATE_RUNNING && room->status != sys::STATE_PAUSEED) return;
+        if (room->status == sys::STATE_RUNNING) {
+            room->status = sys::STATE_PAUSEED;
+            room->owner = mine.playerId;
+        }
+        sys::MessagePauseResponse r;
+        r.set_status(q.has_status() ? q.status() : sys::STATUS_MAINMENU);
+        r.mutable_player()->set_playerid(mine.playerId);
+        *r.mutable_machinestatus() = room->Machine();
+        for (const Seat& s : room->seats)
+            if (s.connection) SendMessage(s.connection, kGroupSystem, kCommandPause, r);
+    } else if (f.group == kGroupSystem && f.command == kCommandResume) {
+        if (room->status != sys::STATE_RUNNING && room->status != sys::STATE_PAUSEED) return;
+        if (room->status == sys::STATE_PAUSEED && room->owner == mine.playerId) {
+            room->status = sys::STATE_RUNNING;
+            room->owner.clear();
+        }
+        sys::MessageResumeResponse r;
+        r.mutable_player()->set_playerid(mine.playerId);
+        *r.mutable_machinestatus() = room->Machine();
+        for (const Seat& s : room->seats)
+            if (s.connection) SendMessage(s.connection, kGroupSystem, kCommandResume, r);
+    } else if (f.group == kGroupSystem && f.command == kCommandUpload) {
+        sys::UploadGameState m;
+        if (!m.ParsePartialFromString(payload) || m.frame() < 0) return;
+        room->uploadedFrame = m.frame();
+        room->uploadedState = m.state();
+        room->awaitingUpload = false;
+        MaybeStartLocked(*room);
+    }
+}
+
+void MatchServer::MaybeStartLocked(RoomState& room) {
+    if (room.status != sys::STATE_READY || room.seated() < 2 || room.awaitingUpload) return;
+    if (!room.seats[0].ready || !room.seats[1].ready) return;
+    ingame::MessageFrameStart start;
+    if (room.starts > 0 && room.uploadedFrame) {
+        start.set_frame(*room.uploadedFrame);
+        if (!room.uploadedState.empty()) start.set_state(room.uploadedState);
+    }
+    room.status = sys::STATE_RUNNING;
+    room.steps = 0;
+    room.fullPadsNext = true;
+    ++room.starts;
+    for (const Seat& s : room.seats) {
+        SendMessage(s.connection, kGroupIngame, kCommandStart, start);
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    SendStatusLocked(room);
+}
+
+void MatchServer::Left(int connection) {
+    std::lock_guard rooms(roomsMutex_);
+    int seat = 0;
+    if (RoomState* room = RoomOfLocked(connection, &seat)) LeftLocked(*room, seat);
+}
+
+void MatchServer::LeftLocked(RoomState& room, int seat) {
+    Seat& gone = room.seats[seat];
+    gone.connection = 0;
+    gone.ready = false;
+    const Seat& other = room.seats[1 - seat];
+    if (!other.connection) return;
+    // The game ran: the other player's state is what the one coming back starts from.
+    if (room.starts > 0) room.awaitingUpload = true;
+    room.status = sys::STATE_WAITTING_PLAYER;
+    room.owner.clear();
+    sys::PlayerLeaveResponse r;
+    r.mutable_player()->set_playerid(gone.playerId);
+    *r.mutable_machinestatus() = room.Machine();
+    SendMessage(other.connection, kGroupSystem, kCommandLeave, r);
+}
+
+void MatchServer::Step() {
+    std::lock_guard rooms(roomsMutex_);
+    for (auto& [code, room] : rooms_) StepLocked(*room);
+}
+
+void MatchServer::StepLocked(RoomState& room) {
+    if (room.status != sys::STATE_RUNNING || room.seated() < 2) return;
+    ++room.steps;
+    ingame::FrameInfo info;
+    Seat* seats = room.seats;
+    if (room.fullPadsNext || seats[0].padsChanged) info.set_input1(seats[0].pads);
+    if (room.fullPadsNext || seats[1].padsChanged) info.set_input2(seats[1].pads);
+    room.fullPadsNext = false;
+    seats[0].padsChanged = seats[1].padsChanged = false;
+    for (int s = 0; s < 2; ++s) {
+        ingame::FrameInfo sent = info;
+        for (const Fault& f : faults_)
+            if (f.room == room.code && f.step == room.steps && f.seat == s) {
+                if (f.ofSeat == 0)
+                    sent.set_input1(f.pads);
+                else
+                    sent.set_input2(f.pads);
+            }
+        std::string bytes;
+        sent.SerializePartialToString(&bytes);
+        SendFrame(seats[s].connection, kGroupIngame, kCommandFrameUpdate,
+                  bytes.empty() ? std::nullopt : std::optional<std::string>(bytes));
+    }
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+std::optional<RoomInfo> MatchServer::Room(const std::string& code) const {
+    std::lock_guard rooms(roomsMutex_);
+    auto it = rooms_.find(code);
+    if (it == rooms_.end()) return std::nullopt;
+    const RoomState& r = *it->second;
+    RoomInfo info;
+    info.code = r.code;
+    info.status = r.status;
+    info.owner = r.owner;
+    info.seated = r.seated();
+    for (const Seat& s : r.seats) info.playerIds.push_back(s.playerId);
+    info.steps = r.steps;
+    info.starts = r.starts;
+    info.uploadedFrame = r.uploadedFrame;
+    info.framePerUpdate = r.framePerUpdate;
+    return info;
+}
+
+int MatchServer::ConnectionOf(const std::string& playerId) const {
+    std::lock_guard rooms(roomsMutex_);
+    for (auto& [code, room] : rooms_)
+        for (const Seat& s : room->seats)
+            if (s.connection && s.playerId == playerId) return s.connection;
+    return 0;
+}
+
+void MatchServer::ScriptInputFault(const std::string& room, uint64_t step, int seat, int ofSeat,
+                                   std::string pads) {
+    std::lock_guard rooms(roomsMutex_);
+    faults_.push_back({room, step, seat, ofSeat, std::move(pads)});
 }
 
 std::shared_ptr<MatchServer::Connection> MatchServer::Find(int connection) const {

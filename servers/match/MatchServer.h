@@ -25,8 +25,23 @@ namespace match {
 struct LoginScript {
     bool refuse = false;
     std::string cause;  // the refusal's cause
+    // The room of a login whose token names none.
     std::string roomCode = "R00001";
     int32_t wattingSeconds = 60;
+    // Sent as it stands (the client clamps it); 1 is left out of the reply.
+    int32_t framePerUpdate = 1;
+};
+
+// A room as the server holds it.
+struct RoomInfo {
+    std::string code;
+    int32_t status = 0;                  // MachineStatusCode
+    std::string owner;                   // the player holding the pause
+    int seated = 0;                      // players connected
+    std::vector<std::string> playerIds;  // of both seats, "" for a seat never taken
+    uint64_t steps = 0;                  // frame steps sent since the last START
+    int starts = 0;                      // STARTs sent
+    std::optional<int32_t> uploadedFrame;
     int32_t framePerUpdate = 1;
 };
 
@@ -34,12 +49,31 @@ struct LoginScript {
 // answers logins (LoginScript) and pings, records every frame it receives, and sends whatever
 // a test asks for, well-formed or not. Its own thread serves the sockets; every method may be
 // called from any thread.
+//
+// Rooms of two seats. A login token of the lobby's form "<room>:<nonce>" seats the player in
+// that room (any other token: LoginScript::roomCode), in a free seat or the seat of a player
+// who left; a full room refuses it ("Room is full"). A reconnect token (each successful login
+// issues a new one) takes its own seat back. The first player waits (STATE_WAITTING_PLAYER);
+// the second makes the room STATE_READY, announced to both. Once both seats sent READY the
+// room sends START (frame 0 without payload the first time; afterwards the frame and state of
+// the last UploadGameState) and runs (STATE_RUNNING): every step (each stepSeconds, or each
+// Step()) sends both players a FRAME_UPDATE with the pads that changed since the step before
+// (the first step after a START carries both pads; no change: a step without payload).
+// Pause and resume requests are answered to both players with the machine status naming the
+// owner; only the owner's resume runs the machine again. A player whose connection ends has
+// left: the other gets PlayerLeaveResponse (STATE_WAITTING_PLAYER) and is expected to upload
+// the state; a player who comes back gets its LoginResponse, the other PlayerJoinResponse,
+// both STATE_READY, and after both READY (and the upload) the START with that frame and state.
 class MatchServer {
 public:
     struct Options {
         uint16_t port = 0;  // 0: one the system picks
         // When above 0, every open connection gets a NETWORK_CHECK probe this often.
         double probeIntervalSeconds = 0;
+        // Running rooms step this often; 0: only when Step() is called.
+        double stepSeconds = 1.0 / 60;
+        // Pings are echoed (false: left unanswered).
+        bool answerPings = true;
     };
 
     MatchServer();
@@ -82,8 +116,23 @@ public:
     // Hangs up on the client without a word.
     void Close(int connection);
 
+    // --- Rooms ---
+    std::optional<RoomInfo> Room(const std::string& code) const;
+    // Steps every running room once, at once.
+    void Step();
+    // The connection of a seated player; 0 when none.
+    int ConnectionOf(const std::string& playerId) const;
+    // At step `step` (counted from the room's last START) the player in `seat` (0 or 1) is sent
+    // `pads` (13 bytes) as that step's input of `ofSeat` instead of the true one: the two
+    // machines part from that frame on.
+    void ScriptInputFault(const std::string& room, uint64_t step, int seat, int ofSeat,
+                          std::string pads);
+
 private:
     struct Connection;
+    struct Seat;
+    struct RoomState;
+    struct Fault;
 
     void Run();
     void Serve(const std::shared_ptr<Connection>& c);
@@ -103,6 +152,20 @@ private:
     std::vector<Frame> received_;
     int accepted_ = 0;
     LoginScript login_;
+
+    // Rooms, under roomsMutex_ (taken before mutex_, never while it is held).
+    void Login(const std::shared_ptr<Connection>& c, const Frame& f);
+    void RoomMessage(const std::shared_ptr<Connection>& c, const Frame& f);
+    void Left(int connection);
+    void LeftLocked(RoomState& room, int seat);
+    void StepLocked(RoomState& room);
+    void MaybeStartLocked(RoomState& room);
+    void SendStatusLocked(RoomState& room);
+    RoomState* RoomOfLocked(int connection, int* seat);
+    std::string PlayerIdLocked(int connection) const;
+    mutable std::mutex roomsMutex_;
+    std::map<std::string, std::unique_ptr<RoomState>> rooms_;
+    std::vector<Fault> faults_;
 };
 
 // Payload pieces for scripted faults.

@@ -1,4 +1,5 @@
 // The match server as a program: prints its port, then serves on 127.0.0.1 until killed.
+//   match_server [--port N] [--frame-per-update N]
 #include <pthread.h>
 
 #include <cerrno>
@@ -12,18 +13,23 @@
 
 int main(int argc, char** argv) {
     match::MatchServer::Options options;
+    match::LoginScript login;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
+        if ((arg == "--port" || arg == "--frame-per-update") && i + 1 < argc) {
             char* end = nullptr;
-            const long port = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535) {
-                std::fprintf(stderr, "match_server: bad port %s\n", argv[i]);
+            const long value = std::strtol(argv[++i], &end, 10);
+            const long top = arg == "--port" ? 65535 : 60;
+            if (*end != '\0' || value < (arg == "--port" ? 0 : 1) || value > top) {
+                std::fprintf(stderr, "match_server: bad value %s for %s\n", argv[i], arg.c_str());
                 return 2;
             }
-            options.port = static_cast<uint16_t>(port);
+            if (arg == "--port")
+                options.port = static_cast<uint16_t>(value);
+            else
+                login.framePerUpdate = static_cast<int32_t>(value);
         } else {
-            std::fprintf(stderr, "usage: match_server [--port N]\n");
+            std::fprintf(stderr, "usage: match_server [--port N] [--frame-per-update N]\n");
             return 2;
         }
     }
@@ -34,6 +40,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the serving thread starts
 
     match::MatchServer server(options);
+    server.SetLogin(login);
     if (!server.ok()) {
         std::fprintf(stderr, "match_server: cannot listen: %s\n", std::strerror(errno));
         return 1;

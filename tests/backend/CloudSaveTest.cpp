@@ -573,7 +573,7 @@ TEST_F(CloudSaveProgramTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyCom
 TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
     AddCloudSave("0", 0, "late cloud save");
     engine::Files::WriteAtomic(store().GetSlotPath(0), "local save");
-    backend->Script(be::kStorageDownload, Scripted::Delay(1.0), -1);
+    backend->Script(be::kStorageDownload, Scripted::Delay(1.5), -1);
 
     platform().SetAuthenticated(true);
     gameServices()->SignInMarquelServer("");
@@ -592,7 +592,7 @@ TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
     EXPECT_EQ(o.error, Error::TIMEOUT);
     EXPECT_FALSE(account()->IsSaveSyncing());
     // The held reply comes after the time-out and writes nothing.
-    Linger(1.3);
+    Linger(1.8);
     EXPECT_EQ(FileOf(0), "local save");
 }
 

@@ -31,7 +31,7 @@ TEST_F(InstalledServicesTest, TheLiveInstancesInstallThemselvesAndDuplicatesDoNo
     EXPECT_EQ(Installed<IWebView>::Get(), web);
     EXPECT_EQ(Installed<ISupportTexts>::Get(), support);
 
-    support->zendeskLocalizationHandler["help"] = "Aide";
+    support->Localize()["help"] = "Aide";
     EXPECT_EQ(Installed<ISupportTexts>::Get()->SupportText("help"), "Aide");
     EXPECT_EQ(Installed<ISupportTexts>::Get()->SupportText("other"), std::nullopt);
 

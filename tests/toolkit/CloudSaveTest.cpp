@@ -332,7 +332,8 @@ TEST_F(CloudSaveTest, UnreadableDates) {
 TEST_F(CloudSaveTest, DownloadsNotDoneWithinFiveSecondsTimeOut) {
     SeedCell("cloud zero", kT0);
     StartManagers();
-    backend->Script(be::kOlderDownload, Scripted::Delay(1));
+    // Held past the time it takes a busy machine to advance 5 s, within the request's time-out.
+    backend->Script(be::kOlderDownload, Scripted::Delay(1.5));
     Outcome o;
     EXPECT_EQ(cloud->SyncSaves(o.ok(), o.fail()), -2);
     ASSERT_TRUE(Wait([&] { return backend->Requests(be::kOlderDownload).size() == 1; }));

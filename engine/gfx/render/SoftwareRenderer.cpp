@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
 
@@ -167,6 +168,34 @@ public:
             raster::DrawTriangle(t_, screen[a], screen[b], screen[c], ca, cb, cc,
                                  raster::Whole(t_));
         }
+    }
+
+    // Native views and the immediate-mode GUI, over every canvas.
+    void DrawGui(const GuiDrawCommand& c) {
+        raster::IRect clip = raster::Whole(t_);
+        if (c.hasClip) clip = clip.Intersect(raster::PixelsOf(c.clip));
+        if (clip.empty()) return;
+        ++stats_.uiItems;
+        if (c.color.a > 0)
+            DrawRect(c.rect, {0, 0, 1, 1}, c.texture.get(), c.color, clip, nullptr, nullptr,
+                     nullptr);
+        if (c.text.empty() || c.textColor.a <= 0) return;
+        Fonts& fonts = Fonts::Instance();
+        if (!fonts.available()) return;
+        TextBox box;
+        // Padding is given top-down; the screen's y runs up.
+        box.rect = {c.rect.x + c.padding.left, c.rect.y + c.padding.bottom,
+                    c.rect.width - c.padding.horizontal(), c.rect.height - c.padding.vertical()};
+        box.alignment = c.alignment;
+        box.wrap = c.wrap;
+        TextLayoutResult layout =
+            LayoutText({TextRun{c.text, c.textColor, c.fontSize, c.bold, false}}, box, fonts);
+        if (layout.glyphs.empty()) return;
+        ++stats_.texts;
+        for (auto& g : layout.glyphs)
+            raster::DrawCoverage(t_, g.glyph->coverage.data(), g.glyph->width, g.glyph->height,
+                                 g.glyph->width, g.x, g.yTop, g.color, clip);
+        stats_.glyphs += static_cast<int>(layout.glyphs.size());
     }
 
 private:
@@ -436,6 +465,8 @@ const Texture2D& SoftwareRenderer::Render() {
     }
     for (size_t k = 0; k < list.size(); ++k)
         if (!throughCamera[k]) painter.DrawUi(list[k]);
+    if (World::Current())
+        for (const GuiDrawCommand& c : ImmediateGui::drawList()) painter.DrawGui(c);
     frame_.Apply();
     return frame_;
 }

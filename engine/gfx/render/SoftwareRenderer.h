@@ -20,7 +20,9 @@ namespace engine {
 //      world-space canvases whose worldCamera it is), in rising sorting order, farther first
 //      where the orders tie;
 //   3. the camera's image effects, when it has any, over what it drew;
-//   4. every other canvas (overlay ones) in UiTree::DrawList() order.
+//   4. every other canvas (overlay ones) in UiTree::DrawList() order;
+//   5. what the last immediate-mode GUI pass drew (ImmediateGui::drawList()): native views,
+//      then the GUI layer.
 // UI graphics: images (sprites, colours, simple and filled images with every fill method,
 // preserveAspect), raw images (UV rectangles; the texture's filter and wrap modes), text
 // (FreeType, see Fonts), plain graphics as coloured rectangles, each with its material's

@@ -133,4 +133,25 @@ TEST(StudioBackendProgramTest, ADamagedOrTakenDatabaseIsReportedInOneLine) {
     EXPECT_EQ(first.Stop(), 0);
 }
 
+// As scripts/run starts it, with its store and the match server's port: the lobby names that
+// server, and the cell routes serve beside it. A port outside 1..65535 is refused.
+TEST(StudioBackendProgramTest, TheLobbyNamesTheMatchServerGivenByItsPort) {
+    vh::test::TempDir dir;
+    ServerProcess backend;
+    ASSERT_TRUE(backend.Start(STUDIO_BACKEND_PROGRAM,
+                              {"--data", (dir / "backend").string(), "--match-port", "40123"}));
+    httplib::Client c("127.0.0.1", backend.port());
+    json room = Data(c.Post("/lobby/room/create", Auth(""), "gameId=DV&gameVersion=1", kForm));
+    EXPECT_EQ(room.value("domain", ""), "127.0.0.1");
+    EXPECT_EQ(room.value("port", 0), 40123);
+    EXPECT_FALSE(room.value("token", "").empty());
+    EXPECT_FALSE(SaveOneCell(c, "cell").empty()) << "the store's routes beside the lobby";
+    EXPECT_EQ(backend.Stop(), 0);
+
+    for (const char* bad : {"0", "65536", "80x"}) {
+        auto run = Shell(std::string(STUDIO_BACKEND_PROGRAM) + " --match-port " + bad);
+        EXPECT_EQ(run.code, 2) << bad << ": " << run.output;
+    }
+}
+
 }  // namespace

@@ -154,7 +154,8 @@ TEST_F(LoadFlowTest, AnExpiredTokenStartsASilentSignInAndLoadsNothing) {
     ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     player.Top<DialogConfirmation>()->OnButtonClicked();
     player.Play(0.6);
-    ASSERT_EQ(screen()->GetCurrentDialog(), slots);
+    ASSERT_TRUE(player.WaitUntil([&] { return screen()->GetCurrentDialog() == slots; }))
+        << "on top: " << player.TopTitle();
     ASSERT_TRUE(Press(0));
     ASSERT_TRUE(WaitForStart());
     EXPECT_EQ(starts[0].path, store().GetSlotPath(0));

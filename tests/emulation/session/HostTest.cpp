@@ -7,7 +7,12 @@
 #include "engine/io/Files.h"
 #include "engine/io/Resources.h"
 #include "framework/DialogConfirmation.h"
+#include "msg_ingame.pb.h"
+#include "msg_system.pb.h"
 #include "multiplayer/MultiplayerManager.h"
+#include "multiplayer/proto/MessageCodec.h"
+#include "servers/match/MatchServer.h"
+#include "servers/match/SeatClient.h"
 #include "tests/emulation/session/SessionFixture.h"
 
 using namespace sessiontest;
@@ -20,6 +25,24 @@ protected:
     DialogConfirmation* Confirmation() { return player.Top<DialogConfirmation>(); }
     std::string ActiveScene() { return world().activeScene()->name(); }
     int PlayerX() { return host()->GetValueAtAddress(MORVATH_RAM_PLAYER1, true, false); }
+
+    static size_t Count(const match::MatchServer& server, int connection, int group, int command) {
+        size_t n = 0;
+        for (auto& f : server.ReceivedFrom(connection))
+            n += f.group == group && f.command == command;
+        return n;
+    }
+    // Connects the hub and logs it in with the lobby's token; the server's id of it.
+    int ConnectHub(match::MatchServer& server, const std::string& token) {
+        auto* hub = MultiplayerManager::Instance();
+        EXPECT_NE(hub, nullptr);
+        hub->onLoobyResult({"127.0.0.1", server.port(), token, 0});
+        EXPECT_TRUE(player.WaitUntil(
+            [&] { return hub->connection().state() == NetworkStatus::CONNECTED; }));
+        hub->sendLogin("DV", 1);
+        EXPECT_TRUE(player.WaitUntil([&] { return !hub->playerId.empty(); }));
+        return server.latestConnection();
+    }
 };
 
 TEST_F(HostTest, PacingStartsAQuarterSecondAfterTheSessionStarts) {
@@ -328,58 +351,179 @@ TEST_F(HostTest, PadChangesGoToTheCoreOrOnlineToTheMatchServer) {
     ASSERT_FALSE(probe->inputs.empty());
     EXPECT_EQ(probe->inputs.back(), left);
 
-    auto* hub = MultiplayerManager::Instance();
-    ASSERT_NE(hub, nullptr);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
     const size_t handed = probe->inputs.size();
     gm()->SetModePlay(PlayingMode::Multiplayer_Online);
     h->CBInputHasChange();
     EXPECT_EQ(probe->inputs.size(), handed);
-    auto sent = hub->sentMessages();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().command, MultiplayerManager::COMMAND_INPUT);
-    EXPECT_EQ(*sent.back().bytes, std::vector<uint8_t>(left.begin(), left.end()));
+    ASSERT_TRUE(server.WaitUntil([&] { return Count(server, id, 0, 3) == 1; }));
+    for (auto& f : server.ReceivedFrom(id))
+        if (f.group == 0 && f.command == 3) {
+            auto input = MessageCodec::Decode<proto::msg_ingame::MessageInput>(*f.payload);
+            EXPECT_EQ(input->input(), std::string(left.begin(), left.end()));
+        }
 
     gm()->SetModePlay(PlayingMode::Multiplayer_Local);
     h->CBInputHasChange();
     EXPECT_EQ(probe->inputs.size(), handed + 1);
 }
 
-TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndServeItsRequests) {
+TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturningPartner) {
     StartSession();  // the managers, and the hub
-    auto* hub = MultiplayerManager::Instance();
-    world().LoadSceneNow(kMainMenuScene);  // leaving a session sets the mode back to None
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    match::SeatClient partner(server.port());
+    const auto joined = partner.Login("R1:b");
+    ASSERT_TRUE(joined);
     gm()->SetModePlay(PlayingMode::Multiplayer_Online);
     world().LoadSceneNow(kHostScene);
     Step(2);
     CorvaneManager* h = host();
     ASSERT_NE(dynamic_cast<CorvaneUpdateMultiPlayer*>(h->updater.get()), nullptr);
-    auto sent = hub->sentMessages();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.front().command, MultiplayerManager::COMMAND_READY) << "ready before the ROM";
-
-    hub->addIngameMessage(IngameMessage::Start(0));
-    for (int k = 0; k < 30; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
+    ASSERT_TRUE(server.WaitUntil([&] { return Count(server, id, 0, 1) == 1; }))
+        << "ready as the session wakes";
+    partner.SendReady();
+    ASSERT_TRUE(partner.WaitFor(0, 2)) << "START";
+    for (int k = 0; k < 30; ++k) server.Step();
     // Frame 0 comes with the start, one more with each step.
     ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 31; }));
     player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 31u) << "no frame beyond the released ones";
 
-    // Paused, requests are served but no frames consumed.
+    // Paused while the partner leaves: the state goes up once, and no frame runs.
     h->PauseGame();
-    hub->needBackupState = true;
-    for (int k = 0; k < 10; ++k) hub->addIngameMessage(IngameMessage::FrameUpdate());
-    ASSERT_TRUE(player.WaitUntil([&] {
-        auto all = hub->sentMessages();
-        return all.back().command == MultiplayerManager::COMMAND_UPLOAD_STATE;
-    }));
-    EXPECT_EQ(hub->sentMessages().back().frame, 31);
-    EXPECT_TRUE(hub->sentMessages().back().bytes.has_value());
+    EXPECT_EQ(probe->pauses, 0) << "online, the core itself is never paused";
+    partner.Close();
+    ASSERT_TRUE(player.WaitUntil([&] { return Count(server, id, 1, 7) == 1; }));
     player.Linger(0.1);
+    EXPECT_EQ(Count(server, id, 1, 7), 1u) << "one upload per leave";
+    auto upload = [&] {
+        for (auto& f : server.ReceivedFrom(id))
+            if (f.group == 1 && f.command == 7)
+                return *MessageCodec::Decode<proto::msg_system::UploadGameState>(*f.payload);
+        return proto::msg_system::UploadGameState();
+    }();
+    EXPECT_EQ(upload.frame(), 31);
+    EXPECT_FALSE(upload.state().empty());
     EXPECT_EQ(CoreFrame(), 31u);
+
+    // The partner comes back with its reconnect token: START 31 with that state, and the
+    // session goes on at frame 32.
+    proto::msg_system::LoginResponse first;
+    ASSERT_TRUE(first.ParseFromString(*joined));
+    match::SeatClient again(server.port());
+    ASSERT_TRUE(again.Login(first.reconnecttoken()));
+    ASSERT_TRUE(player.WaitUntil([&] {
+        return MultiplayerManager::Instance()->cloudState().status ==
+               proto::msg_system::STATE_READY;
+    }));
+    MultiplayerManager::Instance()->sendReady();  // what the play scene's handler does
+    again.SendReady();
+    ASSERT_TRUE(again.WaitFor(0, 2));
     h->ResumeGame();
+    ASSERT_TRUE(player.WaitUntil(
+        [&] { return probe->Lockstep().size() >= 2 && probe->Lockstep().back() == "p1:0"; }));
+    for (int k = 0; k < 10; ++k) server.Step();
     ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 41; }));
+    player.Linger(0.1);
+    EXPECT_EQ(CoreFrame(), 41u) << "32 to 41 from the uploaded state at 31";
+
+    // A START above 0 without a state also goes on at the next frame.
+    proto::msg_ingame::MessageFrameStart bare;
+    bare.set_frame(500);
+    server.SendMessage(id, 0, 2, bare);
+    player.Linger(0.1);
+    EXPECT_EQ(CoreFrame(), 41u) << "frame 500 was the start's own; 501 waits for a step";
+    server.SendFrame(id, 0, 0);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() == 42; }));
+
+    // A state that does not decode to a whole machine state is refused: the game goes on.
+    proto::msg_ingame::MessageFrameStart junk;
+    junk.set_frame(700);
+    junk.set_state(std::string(64, '\x11'));
+    const size_t calls = probe->Lockstep().size();
+    server.SendMessage(id, 0, 2, junk);
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->Lockstep().size() >= calls + 2; }));
+    EXPECT_EQ(probe->Lockstep()[calls], "state");
+    player.Linger(0.05);
+    EXPECT_EQ(CoreFrame(), 42u);
+    server.SendFrame(id, 0, 0);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() == 43; })) << "at 701";
     world().LoadSceneNow(kMainMenuScene);
     EXPECT_TRUE(probe->shutDown);
+}
+
+TEST_F(HostTest, AStartAndAStepReadInOneTurnRunTheStepOnTheStartsState) {
+    StartSession();
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    server.SendFrame(id, 0, 2);  // START 0: frame 0
+    server.SendFrame(id, 0, 0);  // frame 1: the thread's next frame is 2
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 2; }));
+    player.Linger(0.05);
+    const auto state = host()->emulator->GetGameState(true);
+    ASSERT_TRUE(state);
+    // START 1 with a state and the step of frame 2 with a pad, in one write: one turn reads
+    // both. The thread is at 2 already, yet the pad must reach the loaded state, not the old
+    // one.
+    proto::msg_ingame::MessageFrameStart start;
+    start.set_frame(1);
+    start.set_state(std::string(state->begin(), state->end()));
+    std::string a, b;
+    MessageCodec::Encode(start, a);
+    proto::msg_ingame::FrameInfo step;
+    step.set_input1(std::string(13, '\x01'));
+    MessageCodec::Encode(step, b);
+    server.SendRaw(id, match::WriteFrame(0, 2, a) + match::WriteFrame(0, 0, b));
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->Lockstep().size() >= 3; }));
+    player.Linger(0.1);
+    EXPECT_EQ(probe->Lockstep(), (std::vector<std::string>{"state", "p1:0", "p1:1"}));
+}
+
+TEST_F(HostTest, OnlineBothCoresKeepSixButtonsAndTheLayoutMasksWhatIsSent) {
+    StartSession();
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    probe->sixButtons.clear();
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    CorvaneManager* h = host();
+    h->SetButtonLayout(3);
+    EXPECT_EQ(probe->sixButtons, std::vector<bool>{true}) << "a player's layout, not the core's";
+    engine::InputSystem::PressKey(engine::Key::E, player.Keyboard());  // L1: the X button
+    Step(2);
+    ASSERT_EQ(GameInputController::instance()->PlayerKeys()[0][static_cast<int>(BUTTON::BTN_X)], 1);
+    ASSERT_TRUE(server.WaitUntil([&] { return Count(server, id, 0, 3) >= 1; }));
+    for (auto& f : server.ReceivedFrom(id))
+        if (f.group == 0 && f.command == 3) {
+            auto input = MessageCodec::Decode<proto::msg_ingame::MessageInput>(*f.payload);
+            EXPECT_EQ(input->input()[static_cast<int>(BUTTON::BTN_X)], 0) << "masked as sent";
+        }
+}
+
+TEST_F(HostTest, OnlineFocusLossDoesNotStopTheReleasedFrames) {
+    StartSession();
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    world().SetApplicationFocus(false);
+    server.SendFrame(id, 0, 2);
+    for (int k = 0; k < 5; ++k) server.SendFrame(id, 0, 0);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 6; }))
+        << "a frame the server released runs, as on the other machine";
+    EXPECT_EQ(probe->pauses, 0);
+    world().SetApplicationFocus(true);
 }
 
 TEST_F(HostTest, OnlineCatchUpStartsAtFourBufferedFramesAndEndsWhenNoneAreLeft) {

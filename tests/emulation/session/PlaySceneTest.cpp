@@ -2,8 +2,8 @@
 // background, touch-control return, first-run tutorial, banner, and the two-player dialogs.
 #include <nlohmann/json.hpp>
 
-#include "emulation/play/IOnlineSessionEvents.h"
 #include "multiplayer/DialogWaitingMult.h"
+#include "multiplayer/IOnlineSessionEvents.h"
 #include "multiplayer/MultiplayerManager.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/SdkThread.h"
@@ -314,7 +314,7 @@ TEST_F(PlaySceneTest, PauseAndWrongRomDialogsAreRetriedUntilTheyOpen) {
     ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
 }
 
-// The online session's handler as online multiplayer will provide it.
+// A stand-in for the online session's handler.
 struct FakeOnlineEvents : IOnlineSessionEvents {
     void OnConnection(MultiEvent e, const std::any&) { connection.push_back(e); }
     void OnInterruption(MultiEvent e, const std::any&) { interruption.push_back(e); }
@@ -331,6 +331,7 @@ struct FakeOnlineEvents : IOnlineSessionEvents {
 
 TEST_F(PlaySceneTest, OnlinePlayRegistersTheSessionHandlerAndReportsMenuAndBackground) {
     auto events = std::make_shared<FakeOnlineEvents>();
+    const auto factory = PlayGameScene::onlineEventHandleFactory;
     PlayGameScene::onlineEventHandleFactory = [events](MultiplayerManager&) { return events; };
     PlayGameScene* s = StartGame(PlayingMode::Multiplayer_Online);
     auto* hub = MultiplayerManager::Instance();
@@ -353,7 +354,7 @@ TEST_F(PlaySceneTest, OnlinePlayRegistersTheSessionHandlerAndReportsMenuAndBackg
     ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     hub->fire(MultiEvent::CONNECTION_LOST);
     EXPECT_EQ(events->connection.size(), 1u) << "removed with the scene";
-    PlayGameScene::onlineEventHandleFactory = nullptr;
+    PlayGameScene::onlineEventHandleFactory = factory;
 }
 
 }  // namespace

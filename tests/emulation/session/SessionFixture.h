@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ struct Probe {
     int backgrounds = 0, foregrounds = 0, pauses = 0, resumes = 0;
     std::vector<bool> sixButtons;
     std::vector<PadArray> inputs;  // player 1's array of each hand-over
+    // Online lockstep calls of the emulation thread, in order: "state", "p1:<first byte>".
+    std::mutex lockstepMutex;
+    std::vector<std::string> lockstep;
+    std::vector<std::string> Lockstep() {
+        std::lock_guard lock(lockstepMutex);
+        return lockstep;
+    }
 };
 
 // The real bridge, recording what the session asks of it.
@@ -108,6 +116,20 @@ public:
         if (player1) std::copy(player1, player1 + pad.size(), pad.begin());
         probe->inputs.push_back(pad);
         TolvoMarquel::UpdateInput(player1, player2);
+    }
+    bool SetGameState(const std::vector<uint8_t>& state, bool decompress) override {
+        {
+            std::lock_guard lock(probe->lockstepMutex);
+            probe->lockstep.push_back("state");
+        }
+        return TolvoMarquel::SetGameState(state, decompress);
+    }
+    void UpdateInputP1(std::span<const uint8_t> key) override {
+        {
+            std::lock_guard lock(probe->lockstepMutex);
+            probe->lockstep.push_back("p1:" + std::to_string(key.empty() ? -1 : key[0]));
+        }
+        TolvoMarquel::UpdateInputP1(key);
     }
     void EnableSixButtonControll(bool enable) override {
         probe->sixButtons.push_back(enable);

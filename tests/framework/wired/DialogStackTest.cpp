@@ -287,7 +287,10 @@ TEST_F(DialogStackTest, BackKeyClosesTheWebViewFirstAndSkipsANonClosableTop) {
     GameManager::mLoadingDialog = loading;
 
     web->Show("https://help.varnhold.example/");
+    player.Step();  // a page opens on the next frame
+    ASSERT_TRUE(web->isShow());
     player.Back();
+    player.Step();  // and closes on the frame after the request
     EXPECT_FALSE(web->isShow());
     EXPECT_EQ(screen()->OpenDialogs().size(), 2u);
 

@@ -30,7 +30,7 @@ protected:
         engine::Application::SetSystemLanguage(SystemLanguage::French);
         auto* managers = engine::GameObject::Create("Managers");
         auto* support = managers->AddComponent<ZendeskManager>();
-        support->zendeskLocalizationHandler["support_title"] = " Aide ";
+        support->Localize()["support_title"] = " Aide ";
         auto* second = managers->AddComponent<CorvaneLocalizationMng>();
         second->localization->LoadData(
             "corvane",
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(LabelComponentsTest, MyLocalizationReadsTheSupportMapAndTheSecondTable) {
     auto* support = engine::GameObject::Create("Support")->AddComponent<ZendeskManager>();
-    support->zendeskLocalizationHandler["help_title"] = " Help centre ";
+    support->Localize()["help_title"] = " Help centre ";
     engine::GameObject::Create("Core")->AddComponent<CorvaneLocalizationMng>();
 
     auto* fromSupport = Label<MyLocalization>("help_title", [](MyLocalization& m) {

@@ -3,10 +3,9 @@
 #include "multiplayer/EventDelegate.h"
 #include "multiplayer/MenuEvent.h"
 
-// The online session's event handler (CorvaneMultiEventHandle) as the play scene uses it: its
-// two session-event handlers, which it registers with the hub in online play, and the menu
-// events the scene reports. Online multiplayer provides it through
-// PlayGameScene::onlineEventHandleFactory; without one, online play reports nothing.
+// The online session's event handler as the play scene uses it: its two session-event
+// handlers, which the scene registers with the hub in online play, and the menu and app events
+// the scene reports.
 class IOnlineSessionEvents {
 public:
     virtual ~IOnlineSessionEvents() = default;
