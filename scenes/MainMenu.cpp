@@ -11,6 +11,7 @@
 #include "framework/CorvaneLocalizationMng.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
+#include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyImageController.h"
 #include "framework/MyImageLoader.h"
@@ -64,6 +65,20 @@ void BuildNotificationManager() {
     manager->_toastUI = toast;
 }
 
+// The splash screen's consented path, until that screen routes the start: with an age stored,
+// consent given and no ad or tracking choice changed since, the outside services start once the
+// managers are awake (once per run). Anything else waits for the age gate.
+class ConsentedServicesStart : public engine::Component {
+public:
+    void Start() override {
+        auto* account = AccountManager::instance();
+        auto* att = AttManager::instance();
+        if (account && att && account->UserAge() >= 0 && GameConfigs::ConsentAccepted() &&
+            !GameConfigs::ConsentUpdated())
+            att->RequestAuthorizationTracking(true);
+    }
+};
+
 }  // namespace
 
 void BuildAppManagers() {
@@ -78,8 +93,11 @@ void BuildAppManagers() {
         if (!FirebaseManager::instance()) root->AddComponent<FirebaseManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
         // The start of the outside services after consent (the splash or the age gate runs
-        // it; nothing does until those screens exist).
-        if (!AttManager::instance()) root->AddComponent<AttManager>();
+        // it; until they exist, ConsentedServicesStart).
+        if (!AttManager::instance()) {
+            root->AddComponent<AttManager>();
+            root->AddComponent<ConsentedServicesStart>();
+        }
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
         // build without one sends nothing off the machine.

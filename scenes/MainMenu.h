@@ -17,7 +17,9 @@ inline constexpr const char* kMainMenuScene = "MainMenu";
 //     GameInputController, MultiplayerManager and WebviewManager;
 //   - "Notifications": NotificationManager on a canvas of its own with the support-reply toast;
 //   - "ControllerSprites": the controller sprite holder.
-// None of the outside services starts here: that waits for the player's consent.
+// The outside services start here only on the splash screen's consented path (an age stored,
+// consent given, no choice changed since), until that screen exists; else they wait for the
+// age gate.
 void BuildAppManagers();
 
 // The minimal main menu ("MainMenu"): the managers (BuildAppManagers) and a screen root named

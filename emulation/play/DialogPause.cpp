@@ -160,6 +160,12 @@ void DialogPause::HideBanner() {
         if (auto* banner = ads->bannerController.get()) banner->Hide();
 }
 
+// The play scene keeps the banner only while this menu is the one dialog open.
+void DialogPause::ShowBanner() {
+    if (auto* ads = AdsManager::instance())
+        if (auto* banner = ads->bannerController.get()) banner->Show();
+}
+
 // ---- life cycle
 
 void DialogPause::Awake() {
@@ -184,6 +190,7 @@ void DialogPause::OnEnable() {
 
 void DialogPause::Start() {
     if (auto* analytics = AnalyticsManager::instance()) analytics->PauseMenuOpen();
+    ShowBanner();
     if (engine::Screen::height() < kSmallScreenHeight) ShrinkForSmallScreen();
     const bool done = isCompletedTutorialDialogPause();
     SetCanBeClosedByPhysicalBackBtn(done);

@@ -119,6 +119,7 @@ public:
 
 private:
     static void HideBanner();
+    static void ShowBanner();
     void ShrinkForSmallScreen();
     std::shared_ptr<ExitContext> MakeExitContext();
     bool IsOnline() const;

@@ -299,16 +299,18 @@ void BuildBanner(AdsOverlayHost& host, GameObject& root) {
     Fill(*icon, {0.20f, 0.12f, 0.34f, 1});
     Words(*icon, "Letter", {0, 0}, {1, 1}, {0, 2}, {0, 0}, 38, engine::FontStyle::Bold,
           {0.98f, 0.78f, 0.2f, 1}, engine::TextAnchor::MiddleCenter, "K");
-    Words(*face, "Headline", {0, 0.5f}, {1, 1}, {92 + 10, -4}, {-92 - 150 - 20, -8}, 24,
-          engine::FontStyle::Bold, {0.1f, 0.11f, 0.14f, 1}, engine::TextAnchor::LowerLeft,
-          "Discover more classic games");
+    // Texts between the icon (92 px from the left) and the button (154 px from the right).
+    constexpr float kLeft = 92, kRight = 154;
+    Words(*face, "Headline", {0, 0.5f}, {1, 1}, {(kLeft - kRight) / 2, -4}, {-kLeft - kRight, -8},
+          23, engine::FontStyle::Bold, {0.1f, 0.11f, 0.14f, 1}, engine::TextAnchor::LowerLeft,
+          "Discover classic games");
     auto* tag = Box(*face, "Tag", {0, 0.5f}, {0, 0.5f}, {0, 1}, {92, -6}, {40, 24});
     Fill(*tag, {0.98f, 0.78f, 0.2f, 1});
     Words(*tag, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, 15, engine::FontStyle::Bold,
           {0.12f, 0.1f, 0.05f, 1}, engine::TextAnchor::MiddleCenter, "Ad");
-    Words(*face, "Sponsor", {0, 0}, {1, 0.5f}, {92 + 50 + 10, 6}, {-92 - 50 - 150 - 20, -8}, 19,
-          engine::FontStyle::Normal, {0.38f, 0.4f, 0.46f, 1}, engine::TextAnchor::UpperLeft,
-          "Kestrel Ads \u00B7 test banner");
+    Words(*face, "Sponsor", {0, 0}, {1, 0.5f}, {(kLeft + 50 - kRight) / 2, 6},
+          {-kLeft - 50 - kRight, -8}, 19, engine::FontStyle::Normal, {0.38f, 0.4f, 0.46f, 1},
+          engine::TextAnchor::UpperLeft, "Kestrel Ads \u00B7 test banner");
     auto* open = Box(*face, "Open", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-16, 0}, {128, 52});
     Fill(*open, {0.16f, 0.42f, 0.92f, 1});
     Words(*open, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, 22, engine::FontStyle::Bold,

@@ -3,6 +3,7 @@
 // topics, a login, play with a pause, and the app going to the background.
 #include "engine/io/Prefs.h"
 #include "framework/GameConfigs.h"
+#include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/DeviceIds.h"
 #include "services/AnalyticsManager.h"
 #include "services/FirebaseManager.h"
@@ -124,6 +125,107 @@ TEST_F(PrivacyTest, AChangedTrackingChoiceAppliesFromTheNextStart) {
         if (r.name == "user_property") {
             EXPECT_NE(r.params[0].first, "user_id");
         }
+    }
+}
+
+// The age gate's outcomes, started as the splash starts them: the age class, the regime and the
+// ad and tracking choices pick the ad stack and its records, and what every other service gets.
+// Without consent the start never runs and the collector gets nothing, the ad network included.
+TEST_F(PrivacyTest, TheAgeGatesChoicesDecideWhatEachServiceGetsAtTheStart) {
+    using Age = GameConfigs::TYPE_AGE;
+    using Regime = GameConfigs::TYPE_COUNTRY_INDEX;
+    struct Case {
+        Age age;
+        Regime regime;
+        bool genericAds, anonymous, consent;
+    };
+    std::vector<Case> cases;
+    for (Regime r : {Regime::gdpr, Regime::coppa, Regime::ccpa}) {
+        cases.push_back({Age::underage, r, true, true, true});  // fixed by the age gate
+        cases.push_back({Age::underage, r, true, true, false});
+    }
+    for (Regime r : {Regime::coppa, Regime::ccpa})
+        cases.push_back({Age::overage, r, false, false, true});
+    cases.push_back({Age::overage, Regime::coppa, false, false, false});
+    for (bool g : {true, false})
+        for (bool t : {true, false}) {  // the customise-data dialog's choices
+            cases.push_back({Age::overage, Regime::gdpr, g, t, true});
+            cases.push_back({Age::midage, Regime::ccpa, g, t, true});
+        }
+    cases.push_back({Age::midage, Regime::ccpa, false, false, false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE("age " + std::to_string(static_cast<int>(c.age)) + ", regime " +
+                     std::to_string(static_cast<int>(c.regime)) +
+                     (c.genericAds ? ", generic ads" : ", personal ads") +
+                     (c.anonymous ? ", anonymous" : ", personal") +
+                     (c.consent ? ", consent" : ", no consent"));
+        UseCollectorServer();
+        engine::Prefs::SetInt("AppOpen", 1);
+        MakeManagers(static_cast<int>(c.age));
+        GameConfigs::eCountryType = c.regime;
+        GameConfigs::SetSavedCountryType(c.regime);
+        GameConfigs::SetIsAdTypeGeneric(c.genericAds);
+        GameConfigs::SetIsAnonymousTracking(c.anonymous);
+        if (c.consent) {
+            GameConfigs::SetConsentAccepted(true);
+            svc::Awaiter* splash = StartAfterConsent(true);
+            ASSERT_TRUE(FrameUntil([&] { return splash->done; }));
+            ASSERT_TRUE(FrameUntil([&] { return firebase->isFBinit != 0; }));
+        }
+        notifications->ReScheduleNotifications();
+        firebase->SubscribeTopics();
+        Run(2);
+        analytics->UpdateUserProperties("player-42");
+        analytics->EmulationBoot();
+        Run(11);
+        world().SetApplicationPause(true);
+        Frame(3);
+
+        const auto all = Collected();
+        if (!c.consent) {
+            EXPECT_TRUE(all.empty()) << "nothing without consent";
+            EXPECT_TRUE(sdk::AdsSdk::calls().empty()) << "nor a call to the ad network";
+        } else {
+            const bool underAge = c.age == Age::underage;
+            const bool personalAds = !c.genericAds;
+            const bool personal = !c.anonymous;
+            // The ad network: its records and which stack.
+            const auto ads = Collected("ads");
+            ASSERT_EQ(ads.size(), 4u);
+            EXPECT_EQ(ads[0].params,
+                      (sdk::OrderedParams{{"category", "user"},
+                                          {"nonbehavioral", personalAds ? "false" : "true"}}));
+            EXPECT_EQ(
+                ads[2].params,
+                (sdk::OrderedParams{{"category", c.regime == Regime::ccpa ? "privacy" : "gdpr"},
+                                    {"consent", personalAds ? "true" : "false"}}));
+            EXPECT_EQ(ads[3].params[0].second, personalAds ? "normal" : "child_directed");
+            EXPECT_EQ(ads[3].advertisingId.has_value(), personalAds);
+            // Analytics and attribution: user_id and the advertising id only with personal
+            // tracking, whatever the ad choice.
+            bool userId = false;
+            for (const auto& r : Collected("analytics"))
+                if (r.name == "user_property" && r.params[0].first == "user_id") userId = true;
+            EXPECT_EQ(userId, personal);
+            EXPECT_FALSE(Collected("attribution").empty());
+            for (const auto& r : all)
+                if (r.service == "analytics" || r.service == "attribution") {
+                    EXPECT_EQ(r.advertisingId.has_value(), personal) << r.service << " " << r.name;
+                }
+            // Push token, topics and reminders: never under age.
+            const auto push = CollectedNames("push");
+            const auto notes = CollectedNames("notifications");
+            EXPECT_EQ(std::count(push.begin(), push.end(), "token_registration"), underAge ? 0 : 1);
+            EXPECT_EQ(std::count(push.begin(), push.end(), "subscribe"), underAge ? 0 : 2);
+            EXPECT_EQ(std::count(notes.begin(), notes.end(), "schedule"), underAge ? 0 : 7);
+        }
+        server.reset();
+        sdk::Collector::Reset();
+        RestartApp(0);
+        sdk::AdsSdk::ResetForTesting();
+        engine::Prefs::DeleteAll();
+        GameConfigs::eCountryType = Regime::coppa;
     }
 }
 
