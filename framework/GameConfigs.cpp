@@ -99,8 +99,10 @@ void GameConfigs::SetSavedCountryCode(const std::string& value) {
 }
 
 GameConfigs::TYPE_COUNTRY_INDEX GameConfigs::SavedCountryType() {
-    return static_cast<TYPE_COUNTRY_INDEX>(
-        engine::Prefs::GetInt(KEY_SAVED_COUNTRY_TYPE, static_cast<int>(TYPE_COUNTRY_INDEX::coppa)));
+    const int stored =
+        engine::Prefs::GetInt(KEY_SAVED_COUNTRY_TYPE, static_cast<int>(TYPE_COUNTRY_INDEX::coppa));
+    if (stored < 0 || stored > 2) return TYPE_COUNTRY_INDEX::coppa;
+    return static_cast<TYPE_COUNTRY_INDEX>(stored);
 }
 void GameConfigs::SetSavedCountryType(TYPE_COUNTRY_INDEX value) {
     engine::Log::Info("SavedCountryType " + std::to_string(static_cast<int>(SavedCountryType())) +
@@ -109,8 +111,12 @@ void GameConfigs::SetSavedCountryType(TYPE_COUNTRY_INDEX value) {
 }
 
 std::string GameConfigs::CountryCode() {
-    if (countryCode.empty())
-        countryCode = UnicodeText::ToLower(CountryDetectorAndroid::GetCountryCode());
+    if (countryCode.empty()) {
+        std::optional<std::string> forced =
+            countryCodeOverride ? countryCodeOverride() : std::nullopt;
+        countryCode =
+            forced ? *forced : UnicodeText::ToLower(CountryDetectorAndroid::GetCountryCode());
+    }
     return countryCode;
 }
 
@@ -414,4 +420,6 @@ void GameConfigs::ResetForTesting() {
     eCountryType = TYPE_COUNTRY_INDEX::coppa;
     userAgeGateUnderage = userAgeGateOverAge = 0;
     countryCode.clear();
+    isUpdateCountryIndexCompleted = false;
+    countryCodeOverride = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ public:
     static constexpr const char* KEY_SAVED_COUNTRY_TYPE = "KEY_SAVED_COUNTRY_TYPE";
     static constexpr const char* KEY_SAVED_LIMIT_OVER_AGE = "KEY_SAVED_LIMIT_OVER_AGE";
     static constexpr const char* KEY_SAVED_LIMIT_UNDER_AGE = "KEY_SAVED_LIMIT_UNDER_AGE";
+    static constexpr const char* KEY_CONSENT_FLOW_VERSION = "KEY_CONSENT_FLOW_VERSION";
+    static constexpr const char* KEY_LEGAL_REFERENCE_VERSION = "KEY_LEGAL_REFERENCE_VERSION";
+    static constexpr const char* KEY_LEGAL_REFERENCE_UPDATED = "KEY_LEGAL_REFERENCE_UPDATED";
+    static constexpr const char* KEY_COUNTRY_REFERENCE_VERSION = "KEY_COUNTRY_REFERENCE_VERSION";
+    static constexpr const char* KEY_LAST_COUNTRY_REFERENCE_VERSION =
+        "KEY_LAST_COUNTRY_REFERENCE_VERSION";
+    static constexpr const char* KEY_COUNTRY_REFERENCE_UPDATED = "KEY_COUNTRY_REFERENCE_UPDATED";
 
     // Privacy consent given: true only when the stored value is exactly 1. Giving it first
     // takes the snapshot of this run's regime, country code and limits into the saved keys.
@@ -75,18 +83,51 @@ public:
     // Analytics and push messaging may collect data: the consent.
     static bool CanCollectData() { return ConsentAccepted(); }
 
+    // Consent given and not under-age (nothing in this title asks).
+    static bool CanPushNotify();
+    // The generation of the consent flow under which consent was last asked. Only ever
+    // raised: a higher value is stored and then clears the consent and returns the ad and
+    // tracking choices to generic and anonymous, in that order; an equal or lower one changes
+    // nothing.
+    static int ConsentFlowVersion();
+    static void SetConsentFlowVersion(int value);
+    // The legal version last seen (default 1), and whether it changed with no consent since.
+    static int LegalReferenceVersion();
+    static void SetLegalReferenceVersion(int value);
+    static bool LegalReferenceUpdated();
+    static void SetLegalReferenceUpdated(bool value);
+    // The version the cached country-regulation table holds; a stored value below cifVersion
+    // is raised to it first.
+    static int CountryReferenceVersion();
+    static void SetCountryReferenceVersion(int value);
+    // The version recorded when the cache file was last written (default -1).
+    static int LastCountryReferenceVersion();
+    static void SetLastCountryReferenceVersion(int value);
+    // A table was just written to the cache and is being applied: only then does
+    // UpdateCountryIndex compare regime and limits with the snapshot.
+    static bool CountryRefenrenceUpdated();
+    static void SetCountryRefenrenceUpdated(bool value);
+
+    // Applies a country-regulation table (framework/CountryRegulation.h): this run's regime and
+    // limits from the device country's entry (or the "default" age under coppa), then clears
+    // the consent and takes a new snapshot when the country changed, or when a just-written
+    // table gives another regime or other limits. False, with nothing changed, when the text is
+    // not such a table.
+    static bool UpdateCountryIndex(const std::string& countryRegulations);
+
     // The snapshot taken when consent is given. Each setter logs the old and the new value.
     static std::string SavedCountryCode();  // default ""
     static void SetSavedCountryCode(const std::string& value);
-    static TYPE_COUNTRY_INDEX SavedCountryType();  // default coppa
+    static TYPE_COUNTRY_INDEX
+    SavedCountryType();  // default coppa; a value outside 0..2 reads as coppa
     static void SetSavedCountryType(TYPE_COUNTRY_INDEX value);
     static int SavedLimitOverAge();  // default 13
     static void SetSavedLimitOverAge(int value);
     static int SavedLimitUnderAge();  // default 13
     static void SetSavedLimitUnderAge(int value);
 
-    // The device country code in lower case, asked of the platform until it gives one, then
-    // kept for the run.
+    // The device country code: the override's answer as it is, else the platform's in lower
+    // case; asked again until one is not empty, which is then kept for the run.
     static std::string CountryCode();
 
     // Values of the current run (the applied country regulation).
@@ -96,6 +137,11 @@ public:
     static inline std::string countryCode;
     static inline std::string idDefaultType = "legal";
     static inline int idDefaultAge = 13;
+    // A table was applied in this run.
+    static inline bool isUpdateCountryIndexCompleted = false;
+    // A debug override of the device country (the age gate's test object installs it); none
+    // asks the platform.
+    static inline std::function<std::optional<std::string>()> countryCodeOverride;
 
     // ---- title part
     static inline bool configLoaded = false;

@@ -1,7 +1,8 @@
 // The publisher's feed server as a program: prints its base URL on the first line and serves
 // its feeds on 127.0.0.1 until it gets SIGINT or SIGTERM.
 //   feed_server [LEGALS.json]
-// Without a file the "Legals" feed answers the publisher's links.
+// Without a file the "Legals" feed answers the publisher's links. The legal-version index
+// and the country-regulation table answer version 1 and 3 and a small table.
 #include <signal.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "servers/feeds/LegalVersionFeed.h"
 #include "servers/feeds/LegalsFeed.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     vh::servers::ServeLegals(server, legals);
+    vh::servers::ServeLegalVersions(server);
     std::printf("%s\n", server.url().c_str());
     std::fflush(stdout);
     int sig = 0;
