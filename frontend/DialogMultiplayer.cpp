@@ -24,11 +24,12 @@ constexpr const char* kOnlineHost = "OnlineHost:";
 }  // namespace
 
 void DialogMultiplayer::OnOpen(const std::string& data) {
-    BaseGameDialog::OnOpen(data);
+    // The mode first, so that controller navigation starts on the first button shown.
     multiplayerType =
         data == kOnline ? DialogMultiplayerType::ONLINE : DialogMultiplayerType::LOCAL;
     if (auto* quick = QuickButton.get())
         quick->SetActive(multiplayerType == DialogMultiplayerType::ONLINE);
+    BaseGameDialog::OnOpen(data);
     ReLoadUI();
 }
 
