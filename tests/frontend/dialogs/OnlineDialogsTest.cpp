@@ -122,6 +122,22 @@ TEST_F(OnlineDialogsTest, AFindOfAnUnknownRoomClosesTheDialogAndSaysWhy) {
     EXPECT_EQ(CountOpen<DiaLogCreateJoinHost>(), 0);
 }
 
+TEST_F(OnlineDialogsTest, AMatchServerThatDoesNotAnswerGivesTheConnectionConfirmation) {
+    uint16_t closed = 0;
+    {
+        match::MatchServer gone;
+        closed = gone.port();
+    }
+    backend->lobby().SetMatchServer("127.0.0.1", closed);
+    DialogMultiplayer* menu = OpenMenu();
+    menu->OnQuickJoinClicked();
+    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(TopTitle(), "Connection");
+    EXPECT_EQ(TopContent(), L("_MESSAGE_CONNECTION_FAILED"));
+    EXPECT_FALSE(menu->LoadingObject->activeSelf());
+    EXPECT_EQ(CountOpen<DialogQuickJoinRoom>(), 0);
+}
+
 TEST_F(OnlineDialogsTest, AMenuClosedWithAQuickJoinPendingGetsNothingAfter) {
     DialogMultiplayer* menu = OpenMenu();
     menu->OnQuickJoinClicked();
