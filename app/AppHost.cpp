@@ -37,6 +37,10 @@ int RunHost(engine::World& world, const AppOptions& opts, const char* program) {
     host.screenshotPath = opts.screenshot;
     host.screenshotFrame = opts.atFrame;
     if (auto audio = AudioFromEnvironment()) host.audioOutput = std::move(*audio);
+    for (const ScriptedPad& p : opts.pad) {
+        host.padScript.push_back({p.from, p.control, true});
+        host.padScript.push_back({p.to, p.control, false});
+    }
     auto runner = engine::desktop::OpenHost(world, std::move(host));
     for (const ScriptedKey& k : opts.keys) {
         runner->ScheduleKey(k.from, k.key, true);

@@ -22,7 +22,12 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 }
 }  // namespace
 
-std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out) {
+namespace {
+// "NAME@FRAME" or "NAME@FROM-TO" items separated by commas; `add` takes the name and the range
+// and answers an error text for a name it does not know.
+template <class Add>
+std::optional<std::string> ParseRanges(const std::string& option, const std::string& spec,
+                                       Add add) {
     size_t start = 0;
     while (start <= spec.size()) {
         size_t end = spec.find(',', start);
@@ -31,22 +36,42 @@ std::optional<std::string> ParseKeys(const std::string& spec, std::vector<Script
         start = end + 1;
         size_t at = item.find('@');
         if (at == std::string::npos || at == 0)
-            return "--keys: '" + item + "' is not KEY@FRAME or KEY@FROM-TO";
-        ScriptedKey k;
-        k.key = engine::KeyFromControlName(item.substr(0, at));
-        if (k.key == engine::Key::None) return "--keys: unknown key '" + item.substr(0, at) + "'";
+            return option + ": '" + item + "' is not NAME@FRAME or NAME@FROM-TO";
+        int64_t from = 0, to = 0;
         std::string range = item.substr(at + 1);
         size_t dash = range.find('-');
-        if (!ParseCount(range.substr(0, dash), k.from) || k.from < 1)
-            return "--keys: '" + item + "' needs a frame of 1 or more";
-        k.to = k.from + 1;
-        if (dash != std::string::npos &&
-            (!ParseCount(range.substr(dash + 1), k.to) || k.to <= k.from))
-            return "--keys: '" + item + "' needs a range FROM-TO with TO after FROM";
-        out.push_back(k);
+        if (!ParseCount(range.substr(0, dash), from) || from < 1)
+            return option + ": '" + item + "' needs a frame of 1 or more";
+        to = from + 1;
+        if (dash != std::string::npos && (!ParseCount(range.substr(dash + 1), to) || to <= from))
+            return option + ": '" + item + "' needs a range FROM-TO with TO after FROM";
+        if (auto err = add(item.substr(0, at), from, to)) return *err;
         if (end == spec.size()) break;
     }
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out) {
+    return ParseRanges(
+        "--keys", spec,
+        [&](const std::string& name, int64_t from, int64_t to) -> std::optional<std::string> {
+            const engine::Key key = engine::KeyFromControlName(name);
+            if (key == engine::Key::None) return "--keys: unknown key '" + name + "'";
+            out.push_back({key, from, to});
+            return std::nullopt;
+        });
+}
+
+std::optional<std::string> ParsePad(const std::string& spec, std::vector<ScriptedPad>& out) {
+    return ParseRanges(
+        "--pad", spec,
+        [&](const std::string& name, int64_t from, int64_t to) -> std::optional<std::string> {
+            auto control = engine::desktop::PadControlFromName(name);
+            if (!control) return "--pad: unknown control '" + name + "'";
+            out.push_back({*control, from, to});
+            return std::nullopt;
+        });
 }
 
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out) {
@@ -111,6 +136,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
             auto v = value();
             if (!v || v->empty()) return "--keys needs KEY@FROM-TO[,...]";
             if (auto err = ParseKeys(*v, out.keys)) return err;
+        } else if (a == "--pad") {
+            auto v = value();
+            if (!v || v->empty()) return "--pad needs CONTROL@FROM-TO[,...]";
+            if (auto err = ParsePad(*v, out.pad)) return err;
         } else {
             return "unknown option: " + a;
         }
@@ -126,6 +155,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ap
 std::string Usage() {
     return "usage: app [--frames N] [--scene NAME] [--title N] [--data DIR] [--headless]\n"
            "           [--size WxH] [--screenshot FILE [--at-frame N]] [--keys KEY@FROM-TO,...]\n"
+           "           [--pad CONTROL@FROM-TO,...]\n"
            "           [--online HOST:PORT --online-token TOKEN]\n"
            "  --frames N         run N frames (60 a second), then exit\n"
            "  --scene NAME       start in the named scene (default: " +
@@ -147,6 +177,11 @@ std::string Usage() {
            "                     space, escape) pressed before frame FROM and released\n"
            "                     before frame TO (KEY@N: held for frame N only), e.g.\n"
            "                     rightArrow@10-40,space@50\n"
+           "  --pad SPEC         scripted presses of a game controller attached for the run\n"
+           "                     (\"" +
+           std::string(engine::desktop::SdlVirtualPad::kDefaultName) +
+           "\", through SDL), the same way: a, b, x, y, l1, r1, l2,\n"
+           "                     r2, start, back, up, down, left, right, e.g. right@10-40,a@50\n"
            "environment: VARNHOLD_AUDIO=sdl plays through the SDL audio device also headless,\n"
            "  VARNHOLD_AUDIO=silent plays nowhere also in a window (default: the device in a\n"
            "  window, silence headless)\n";

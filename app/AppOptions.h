@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop/VirtualPad.h"
 #include "engine/input/Key.h"
 
 namespace app {
@@ -20,6 +21,13 @@ struct ScriptedKey {
     int64_t to = 2;
 };
 
+// A control of the scripted game controller held the same way.
+struct ScriptedPad {
+    engine::desktop::PadControl control = engine::desktop::PadControl::A;
+    int64_t from = 1;
+    int64_t to = 2;
+};
+
 struct AppOptions {
     int64_t frames = -1;     // run this many frames, then exit (< 0: until quit)
     std::string scene;       // first scene; empty: kStartScene
@@ -28,7 +36,8 @@ struct AppOptions {
     int64_t atFrame = -1;    // frame of the screenshot (1 = the first); < 0: the last
     bool headless = false;   // no window even when a display exists
     std::vector<ScriptedKey> keys;
-    int title = 0;  // title to play, 1.. (0: the one stored, for the "Game" scene)
+    std::vector<ScriptedPad> pad;  // presses of a virtual game controller (--pad)
+    int title = 0;                 // title to play, 1.. (0: the one stored, for the "Game" scene)
     // Screen size in pixels (the window's first size, or the headless frame's); 0: the
     // engine's default (1280 x 720).
     int width = 0, height = 0;
@@ -44,6 +53,8 @@ struct AppOptions {
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, AppOptions& out);
 // "rightArrow@10-40,space@50": keys by control name, each held over a frame range.
 std::optional<std::string> ParseKeys(const std::string& spec, std::vector<ScriptedKey>& out);
+// "right@10-40,start@50": controls of the virtual pad (see PadControlFromName), the same way.
+std::optional<std::string> ParsePad(const std::string& spec, std::vector<ScriptedPad>& out);
 // Largest screen side --size takes (the renderer's largest frame).
 inline constexpr int kMaxScreenSide = 16384;
 std::string Usage();

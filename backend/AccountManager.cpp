@@ -2,13 +2,13 @@
 #include "backend/AccountManager.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "backend/AccountDialogs.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/AccountSettings.h"
 #include "backend/CorvaneSDK.h"
 #include "backend/ServicesManager.h"
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -27,16 +27,6 @@
 #include "saves/GameSave.h"
 
 namespace dialogs = account_dialogs;
-
-namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
 
 AccountManager::AccountManager() : cloud_(std::make_unique<Cloud>()) {}
 AccountManager::~AccountManager() = default;
@@ -96,6 +86,10 @@ void AccountManager::OnDisable() {
 bool AccountManager::IsAuthenticated() const {
     auto* sdk = CorvaneSDK::instance();
     return sdk && sdk->IsAuthenticated();
+}
+
+bool AccountManager::IsCloudReachable() {
+    return CorvaneSDK::instance() && NetworkManager::IsConnect();
 }
 
 std::string AccountManager::GameDataID() const {
@@ -174,14 +168,27 @@ void AccountManager::OnLoginSuccess() {
                     analytics->UpdateUserProperties(playerId);
                 auto* client = CorvaneSDK::instance();
                 if (!client) return;
+                // The login's list is the first step of its sync.
+                self->cloud_->fetching = true;
+                const uint64_t generation = self->cloud_->generation;
                 client->GetGameCellList_New(
-                    [self](const std::vector<GameCellDownloadDTO>& cells) {
-                        if (!self) return;
+                    [self, generation](const std::vector<GameCellDownloadDTO>& cells) {
+                        if (!self || self->cloud_->generation != generation) return;
+                        self->cloud_->fetching = false;
                         self->mListCell = cells;
                         self->SyncSave(false);
                     },
-                    [self](int32_t, const std::string&) {
-                        if (self) self->HideLoadingAfterLoginConfirm("");
+                    [self, generation](int32_t code, const std::string& message) {
+                        if (!self) return;
+                        if (self->cloud_->generation == generation) {
+                            self->cloud_->fetching = false;
+                            // No list, or one that does not read: this login's sync failed.
+                            engine::Log::Warning("[AccountManager] cell list not fetched: " +
+                                                 std::to_string(code) + " " + message);
+                            self->mIsNeedUpdateCellList = true;
+                            self->_SetSaveSyncingError(ESaveSyncingError::FAILED);
+                        }
+                        self->HideLoadingAfterLoginConfirm("");
                     });
             },
             [](int32_t code, const std::string& message) {
@@ -395,7 +402,7 @@ bool AccountManager::IsInAdBlockedRegion() {
 
 bool AccountManager::GetAdBlockedStatusByRegion() {
     if (auto* sdk = CorvaneSDK::instance()) blockedRegions = sdk->GetUnderAgeAdBlockedRegions();
-    const std::string country = Lower(Country());
+    const std::string country = Country();
     return std::any_of(blockedRegions.begin(), blockedRegions.end(),
-                       [&](const std::string& r) { return Lower(r) == country; });
+                       [&](const std::string& r) { return common::EqualsNoCase(r, country); });
 }

@@ -77,6 +77,9 @@ public:
     // copy of.
     std::shared_ptr<ControllerConfig> ControllerConfigManager();
     bool IsAuthenticated() const;
+    // The studio backend can be reached: the device is online and a backend client runs (one
+    // runs only when the settings name a backend). Without it saves take the offline path.
+    static bool IsCloudReachable();
     std::string GameDataID() const;
     // Backend login with a platform server auth code (main thread).
     void LoginGooglePlay(const std::string& authCode);
@@ -178,7 +181,7 @@ private:
     void UpdateCloudTimers(float dt);
     void OnSaveCompleted(bool result);
     void StartUpload(UploadJob job);
-    void OnUploadRecord(UploadJob job, const GameCellDTO& record);
+    void OnUploadRecord(UploadJob job, const std::optional<GameCellDTO>& answer);
     void FinishUpload(const UploadJob& job, bool ok);
     void CancelSync();
     void StartDownloads(uint64_t generation);

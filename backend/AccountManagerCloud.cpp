@@ -1,12 +1,12 @@
 // The cloud saves: the slot of a save, its upload, the offline save's upload, the sync of the
 // cloud's cells into the local slots, and the controller records' cloud copy.
 #include <algorithm>
-#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "backend/AccountManager.h"
 #include "backend/AccountManagerInternal.h"
 #include "backend/CorvaneSDK.h"
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
@@ -19,28 +19,22 @@
 #include "framework/NetworkManager.h"
 #include "input/ControllerConfig.h"
 #include "saves/GameSave.h"
+#include "saves/StateFileCheck.h"
 
 using Error = AccountManager::ESaveSyncingError;
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+// "scheme://host[:port]" of a URL, in lower case.
+std::string Origin(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return common::Lower(url);
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return common::Lower(url.substr(0, end));
 }
 
-bool SameChecksum(const std::string& a, const std::string& b) {
-    return Lower(a) == Lower(b);
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool SameOrigin(const std::string& a, const std::string& b) {
+    return Origin(a) == Origin(b);
 }
 
 // A cell's "dd/MM/yyyy HH:mm:ss" (UTC) in Unix milliseconds.
@@ -116,7 +110,8 @@ void AccountManager::SaveGame(int slotIndex, BoolAction onSaveCompletedCallback)
             slotIndex = s;
             break;
         }
-    if (NetworkManager::IsConnect())
+    // Without a backend to upload to, a save is an offline save.
+    if (IsCloudReachable())
         store->Delete(-1);
     else
         slotIndex = -1;
@@ -183,8 +178,12 @@ void AccountManager::StartUpload(UploadJob job) {
     engine::Ref<AccountManager> self(this);
     sdk->UploadSave_New(
         file, cellId, checksum, job.playTime, job.saveTime, job.language, job.cheat, _GetPlatform(),
-        [self, job](const GameCellDTO& record) {
-            if (self) self->OnUploadRecord(job, record);
+        [self, job](const std::optional<GameCellDTO>& record, const std::string& cellId) {
+            if (!self) return;
+            UploadJob next = job;
+            // Tries again go to the cell this attempt used, not to yet another new one.
+            if (!cellId.empty()) next.cellId = cellId;
+            self->OnUploadRecord(std::move(next), record);
         },
         [self, job](int32_t code, const std::string& message) {
             if (!self) return;
@@ -194,10 +193,14 @@ void AccountManager::StartUpload(UploadJob job) {
         });
 }
 
-void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
-    if (record.status == CorvaneSDK::NOT_UPLOADED) {
+void AccountManager::OnUploadRecord(UploadJob job, const std::optional<GameCellDTO>& answer) {
+    // No record, or one whose file did not reach the storage: the same upload again while
+    // tries remain.
+    if (!answer || answer->status == CorvaneSDK::NOT_UPLOADED) {
+        if (!answer)
+            engine::Log::Warning("[AccountManager] the upload was answered without a record");
         // A retry goes to the cell the first attempt created, not to yet another new one.
-        if (!record.gameCellId.empty()) job.cellId = record.gameCellId;
+        if (answer && !answer->gameCellId.empty()) job.cellId = answer->gameCellId;
         if (job.retriesLeft >= 1) {
             --job.retriesLeft;
             StartUpload(std::move(job));
@@ -206,6 +209,7 @@ void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
         }
         return;
     }
+    const GameCellDTO& record = *answer;
     if (!mListCell) mListCell.emplace();
     auto it = std::find_if(mListCell->begin(), mListCell->end(), [&](const GameCellDownloadDTO& c) {
         return c.gameCellId == record.gameCellId;
@@ -220,7 +224,10 @@ void AccountManager::OnUploadRecord(UploadJob job, const GameCellDTO& record) {
 
     const int slot = job.target();
     WriteSlotMetadataFrom(slot, record.dateUpdate, record.lang, record.cheat);
-    if (job.offline()) GameSaveManager()->Copy(-1, slot);
+    auto store = GameSaveManager();
+    if (job.offline()) store->Copy(-1, slot);
+    // The slot and its cloud copy are the same from now on.
+    store->SetSlotSyncedChecksum(slot, store->GetSlotChecksum(slot));
     FinishUpload(job, true);
 }
 
@@ -235,7 +242,7 @@ void AccountManager::WriteSlotMetadataFrom(int slot, const std::string& dateUpda
     // A date that does not read leaves the save time to the file's own time.
     if (auto ms = CellTimeMs(dateUpdate)) store->SetSlotModifyTime(slot, *ms);
     store->SetSlotLanguage(slot, lang);
-    if (!cheat.empty()) store->SetSlotCheatStatus(slot, Lower(cheat));
+    if (!cheat.empty()) store->SetSlotCheatStatus(slot, common::Lower(cheat));
 }
 
 // ---- cells
@@ -253,7 +260,7 @@ std::vector<GameCellDownloadDTO> AccountManager::filterCell(int gameIndex) {
             continue;
         }
         const bool byCode =
-            !code.empty() && StartsWith(c.category, code) && EndsWith(c.category, number);
+            !code.empty() && c.category.starts_with(code) && c.category.ends_with(number);
         if (byCode || c.category == index) out.push_back(c);
     }
     return out;
@@ -397,12 +404,22 @@ void AccountManager::StartDownloads(uint64_t generation) {
             const GameCellDownloadDTO& cell = cells[i];
             const int slot = kSlotsPerTitle * r + static_cast<int>(i);
             const std::string local = store->GetSlotChecksum(slot);
-            if (SameChecksum(local, cell.checksum)) {
-                if (!local.empty()) cloud_->matched.insert(slot);
+            if (common::EqualsNoCase(local, cell.checksum)) {
+                if (!local.empty()) {
+                    cloud_->matched.insert(slot);
+                    store->SetSlotSyncedChecksum(slot, local);
+                }
                 continue;
             }
-            // Nothing to bring in: the local file stays.
+            // Nothing stored in the cloud yet: the local file stays.
             if (cell.url.empty()) continue;
+            // A copy that cannot be checked is not brought in.
+            if (cell.checksum.empty()) {
+                engine::Log::Warning("[AccountManager] the cloud copy of slot " +
+                                     std::to_string(slot) + " has no checksum; not downloaded");
+                cloud_->failed = true;
+                continue;
+            }
             if (!CorvaneSDK::IsAllowedServerUrl(cell.url) || !cloud_->http) {
                 engine::Log::Warning("[AccountManager] refused the download address of a cell");
                 cloud_->failed = true;
@@ -412,10 +429,19 @@ void AccountManager::StartDownloads(uint64_t generation) {
             auto request = engine::net::HttpRequest::Get(cell.url);
             request.Timeout(RequestTimeout());
             request.httpsOnly = true;
+            request.maxResponseBytes = StateFileCheck::kMaxStateFileBytes;
             cloud_->downloads[slot] = cloud_->http->SendScoped(
                 std::move(request),
                 [this, generation, slot, cell](const engine::net::HttpResponse& r) {
-                    OnDownloadDone(generation, slot, cell, !r.failed(), r.body);
+                    // The file itself, from where the cell says it is.
+                    const bool ok = !r.failed() && r.status == 200 && SameOrigin(r.url, cell.url);
+                    if (!ok)
+                        engine::Log::Warning("[AccountManager] the download of slot " +
+                                             std::to_string(slot) + " failed: " +
+                                             (r.failed() ? r.errorText()
+                                                         : "HTTP " + std::to_string(r.status) +
+                                                               " from " + Origin(r.url)));
+                    OnDownloadDone(generation, slot, cell, ok, r.body);
                 });
         }
     }
@@ -424,17 +450,41 @@ void AccountManager::StartDownloads(uint64_t generation) {
 
 bool AccountManager::InstallDownload(int slot, const GameCellDownloadDTO& cell,
                                      const std::string& bytes) {
-    if (bytes.empty()) return false;
-    const std::string path = GameSaveManager()->GetSlotPath(slot);
+    auto store = GameSaveManager();
+    const std::string where = "[AccountManager] the cloud copy of slot " + std::to_string(slot);
+    std::string why;
+    if (!StateFileCheck::IsStateOfTitle(bytes, slot / kSlotsPerTitle, &why)) {
+        engine::Log::Warning(where + " is refused: " + why);
+        return false;
+    }
+    const std::string path = store->GetSlotPath(slot);
     const std::string temp = path + ".download";
     bool ok = engine::Files::WriteAtomic(temp, bytes);
-    if (ok && !cell.checksum.empty()) {
+    if (ok) {
         auto md5 = MyClasses::MyUtilities::HashMD5Hex(temp);
-        ok = md5 && SameChecksum(*md5, cell.checksum);
-        if (!ok) engine::Log::Warning("[AccountManager] a downloaded save does not match its cell");
+        ok = md5 && common::EqualsNoCase(*md5, cell.checksum);
+        if (!ok) engine::Log::Warning(where + " does not match its checksum");
+    }
+    // A local save that changed since the last sync is not lost to the cloud's copy.
+    if (ok) {
+        const std::string local = store->GetSlotChecksum(slot);
+        if (!local.empty() && !common::EqualsNoCase(local, store->GetSlotSyncedChecksum(slot))) {
+            const std::string kept = store->KeepAside(slot);
+            if (kept.empty()) {
+                engine::Log::Warning(where +
+                                     " is not taken: the changed local save could not "
+                                     "be kept aside");
+                ok = false;
+            } else {
+                engine::Log::Warning("[AccountManager] slot " + std::to_string(slot) +
+                                     " changed since its last sync; the local save is kept as " +
+                                     kept);
+            }
+        }
     }
     if (ok) ok = engine::Files::Move(temp, path);
     if (!ok) engine::Files::Delete(temp);
+    if (ok) store->SetSlotSyncedChecksum(slot, cell.checksum);
     return ok;
 }
 

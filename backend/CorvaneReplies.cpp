@@ -1,10 +1,10 @@
 #include "backend/CorvaneReplies.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <set>
+
+#include "common/Strings.h"
 
 namespace corvane_replies {
 
@@ -52,13 +52,6 @@ std::optional<std::vector<T>> ReadArray(const Json& array, F read) {
         out.push_back(std::move(*record));
     }
     return out;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -132,12 +125,25 @@ std::optional<std::string> ReadPlayerId(const Json& d) {
 }
 
 std::optional<std::vector<GameCellDownloadDTO>> ReadCellList(const Json& d) {
+    // A record is read whole or the list is refused: a sync must not act on cells it
+    // misread. Each member is a text (or null, read as ""), and the id is not empty.
+    auto text = [](const Json& c, const char* key, std::string& out) {
+        const Json* m = Member(c, key);
+        if (!m || m->is_null()) return true;
+        if (!m->is_string()) return false;
+        out = m->get<std::string>();
+        return true;
+    };
     return ReadArray<GameCellDownloadDTO>(
-        d, [](const Json& c) -> std::optional<GameCellDownloadDTO> {
+        d, [&](const Json& c) -> std::optional<GameCellDownloadDTO> {
             if (!c.is_object()) return std::nullopt;
-            return GameCellDownloadDTO{
-                Text(c, "gameCellId"), Text(c, "dateUpdate"), Text(c, "checksum"), Text(c, "url"),
-                Text(c, "lang"),       Text(c, "cheat"),      Text(c, "category")};
+            GameCellDownloadDTO cell;
+            if (!text(c, "gameCellId", cell.gameCellId) || cell.gameCellId.empty() ||
+                !text(c, "dateUpdate", cell.dateUpdate) || !text(c, "checksum", cell.checksum) ||
+                !text(c, "url", cell.url) || !text(c, "lang", cell.lang) ||
+                !text(c, "cheat", cell.cheat) || !text(c, "category", cell.category))
+                return std::nullopt;
+            return cell;
         });
 }
 
@@ -304,7 +310,8 @@ bool IsUsableControllerMapping(std::string_view text, size_t maxBytes) {
         if (const Json* inv = Member(preset, "InvertY")) {
             if (inv->is_string()) {
                 const std::string& s = inv->get_ref<const std::string&>();
-                if (!EqualsIgnoringCase(s, "true") && !EqualsIgnoringCase(s, "false")) return false;
+                if (!common::EqualsNoCase(s, "true") && !common::EqualsNoCase(s, "false"))
+                    return false;
             } else if (!inv->is_boolean()) {
                 return false;
             }

@@ -169,26 +169,29 @@ public:
                            OnFailedSubMail failed);
 
     // ---- cloud save cells
+    // The answer of an upload: the cell record the metadata write returned, or none when its
+    // success reply brought no record (the account then tries again), and the id of the cell
+    // the file went to.
+    using UploadAnswer =
+        std::function<void(const std::optional<GameCellDTO>& record, const std::string& cellId)>;
     void GetGameCellList_New(OnSucceed<std::vector<GameCellDownloadDTO>> succeed, OnFailed failed);
     void UploadSave_New(const std::string& localFilePath, const std::string& cellID,
                         const std::string& checksum, int32_t hoursNumber, int64_t dateUpdate,
-                        const std::string& language, bool cheat, int32_t os,
-                        OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                        const std::string& language, bool cheat, int32_t os, UploadAnswer succeed,
+                        OnFailed failed);
     void ProcessCreateGameCell_New(const std::string& localFilePath, const std::string& cellID,
                                    const std::string& checksum, int32_t hoursNumber,
                                    int64_t dateUpdate, const std::string& language, bool cheat,
-                                   int32_t os, OnSucceed<GameCellDTO> succeed, OnFailed failed);
+                                   int32_t os, UploadAnswer succeed, OnFailed failed);
     void ProcessUploadSave_New(const std::string& localFilePath, const std::string& actionUrl,
                                const PresignedFields& amazonData, const std::string& cellID,
                                const std::string& checksum, int32_t hoursNumber, int64_t dateUpdate,
-                               const std::string& language, int32_t os,
-                               OnSucceed<GameCellDTO> succeed, OnFailed failed,
-                               std::optional<bool> cheat = std::nullopt);
+                               const std::string& language, int32_t os, UploadAnswer succeed,
+                               OnFailed failed, std::optional<bool> cheat = std::nullopt);
     void ProcessUploadSaveData_New(const std::string& cellID, const std::string& checksum,
                                    int32_t hoursNumber, int64_t dateUpdate,
-                                   const std::string& language, int32_t os,
-                                   OnSucceed<GameCellDTO> succeed, OnFailed failed,
-                                   std::optional<bool> cheat = std::nullopt);
+                                   const std::string& language, int32_t os, UploadAnswer succeed,
+                                   OnFailed failed, std::optional<bool> cheat = std::nullopt);
     void DeleteSave_New(const std::string& cellID, OnSucceed<GameCellDTO> succeed, OnFailed failed);
     void SaveCloudSaveTimestamp();
     bool CheckCloudSaveInterval() { return true; }
@@ -292,14 +295,13 @@ private:
                                         OnFailedSubMail failed);
     engine::Routine UploadSave_NewIE(std::string localFilePath, std::string cellID,
                                      std::string checksum, int32_t hoursNumber, int64_t dateUpdate,
-                                     std::string language, int32_t os,
-                                     OnSucceed<GameCellDTO> succeed, OnFailed failed,
-                                     std::optional<bool> cheat);
+                                     std::string language, int32_t os, UploadAnswer succeed,
+                                     OnFailed failed, std::optional<bool> cheat);
     engine::Routine ProcessUploadSave_NewIE(std::string actionUrl, std::string file,
                                             PresignedFields amazonData, std::string cellID,
                                             std::string checksum, int32_t hoursNumber,
                                             int64_t dateUpdate, std::string language, int32_t os,
-                                            OnSucceed<GameCellDTO> succeed, OnFailed failed,
+                                            UploadAnswer succeed, OnFailed failed,
                                             std::optional<bool> cheat);
     engine::Routine DownloadGameConfig();
     engine::Routine DownloadControllerMapping();

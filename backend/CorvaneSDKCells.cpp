@@ -46,7 +46,7 @@ void CorvaneSDK::GetGameCellList_New(OnSucceed<std::vector<GameCellDownloadDTO>>
 void CorvaneSDK::UploadSave_New(const std::string& localFilePath, const std::string& cellID,
                                 const std::string& checksum, int32_t hoursNumber,
                                 int64_t dateUpdate, const std::string& language, bool cheat,
-                                int32_t os, OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed) {
+                                int32_t os, UploadAnswer onSucceed, OnFailed onFailed) {
     if (!isAuthenticated_) {
         if (onFailed) onFailed(ERR_UNAUTHORIZE, MSG_UNAUTHORIZED);
         return;
@@ -64,7 +64,7 @@ void CorvaneSDK::UploadSave_New(const std::string& localFilePath, const std::str
 engine::Routine CorvaneSDK::UploadSave_NewIE(std::string localFilePath, std::string cellID,
                                              std::string checksum, int32_t hoursNumber,
                                              int64_t dateUpdate, std::string language, int32_t os,
-                                             OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                             UploadAnswer onSucceed, OnFailed onFailed,
                                              std::optional<bool> cheat) {
     Exchange x;
     Send(x, ApiGet("games/cloud/upload/header/cells/" + engine::net::EncodeComponent(cellID),
@@ -89,7 +89,7 @@ void CorvaneSDK::ProcessCreateGameCell_New(const std::string& localFilePath,
                                            const std::string& /*cellID*/,
                                            const std::string& checksum, int32_t hoursNumber,
                                            int64_t dateUpdate, const std::string& language,
-                                           bool cheat, int32_t os, OnSucceed<GameCellDTO> onSucceed,
+                                           bool cheat, int32_t os, UploadAnswer onSucceed,
                                            OnFailed onFailed) {
     std::vector<FormField> form{{"platform", std::to_string(os)},
                                 {"lang", LabelLanguage(language)},
@@ -114,7 +114,7 @@ void CorvaneSDK::ProcessUploadSave_New(const std::string& localFilePath,
                                        const PresignedFields& amazonData, const std::string& cellID,
                                        const std::string& checksum, int32_t hoursNumber,
                                        int64_t dateUpdate, const std::string& language, int32_t os,
-                                       OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                       UploadAnswer onSucceed, OnFailed onFailed,
                                        std::optional<bool> cheat) {
     auto bytes = engine::Files::ReadAll(localFilePath);
     if (!bytes) {
@@ -136,7 +136,7 @@ engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::
                                                     PresignedFields amazonData, std::string cellID,
                                                     std::string checksum, int32_t hoursNumber,
                                                     int64_t dateUpdate, std::string language,
-                                                    int32_t os, OnSucceed<GameCellDTO> onSucceed,
+                                                    int32_t os, UploadAnswer onSucceed,
                                                     OnFailed onFailed, std::optional<bool> cheat) {
     std::vector<MultipartPart> parts;
     for (auto& [name, value] : amazonData) parts.push_back(MultipartPart::Text(name, value));
@@ -161,7 +161,7 @@ engine::Routine CorvaneSDK::ProcessUploadSave_NewIE(std::string actionUrl, std::
 void CorvaneSDK::ProcessUploadSaveData_New(const std::string& cellID, const std::string& checksum,
                                            int32_t hoursNumber, int64_t dateUpdate,
                                            const std::string& language, int32_t os,
-                                           OnSucceed<GameCellDTO> onSucceed, OnFailed onFailed,
+                                           UploadAnswer onSucceed, OnFailed onFailed,
                                            std::optional<bool> cheat) {
     std::vector<FormField> form{{"id", cellID},
                                 {"checksum", checksum},
@@ -173,12 +173,12 @@ void CorvaneSDK::ProcessUploadSaveData_New(const std::string& cellID, const std:
                                 {"category", std::to_string(GameConfigs::indexGame())}};
     StartEnvelope(
         ApiPost(CellPath(cellID), std::move(form), kBothHeaders, "PUT"), ERR_EXCEPTION, false,
-        [this, onSucceed](const replies::Envelope& e) {
+        [this, onSucceed, cellID](const replies::Envelope& e) {
+            // A success without a record is answered as such, not as a failure.
             auto cell = replies::ReadGameCell(e.data);
-            if (!cell) return false;
             if (onSucceed) {
-                SaveCloudSaveTimestamp();
-                onSucceed(*cell);
+                if (cell) SaveCloudSaveTimestamp();
+                onSucceed(cell, cellID);
             }
             return true;
         },

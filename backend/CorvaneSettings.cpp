@@ -41,15 +41,15 @@ bool IsOn(const std::string& v) {
 
 bool CorvaneSettings::IsUsableHost(const std::string& value) {
     std::string_view v = WithoutClosingSlash(value);
-    if (v.rfind("https://", 0) == 0) return IsHostPort(v.substr(8));
-    if (v.rfind("http://", 0) == 0)
+    if (v.starts_with("https://")) return IsHostPort(v.substr(8));
+    if (v.starts_with("http://"))
         return IsHostPort(v.substr(7)) && engine::net::IsLoopbackHttp(std::string(v) + "/");
     return IsHostPort(v);
 }
 
 std::string CorvaneSettings::Origin(const std::string& scheme, const std::string& value) {
     std::string_view v = WithoutClosingSlash(value);
-    if (v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0) return std::string(v);
+    if (v.starts_with("https://") || v.starts_with("http://")) return std::string(v);
     return scheme + std::string(v);
 }
 

@@ -103,6 +103,7 @@ const std::vector<std::string>& AppSettings::Keys() {
         "FacebookAppID",
         "FacebookAppLinkURL",
         "FacebookAppImageURL",
+        "attributionDevKey",
     };
     return keys;
 }

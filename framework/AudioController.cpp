@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/io/Prefs.h"
+#include "framework/GameManager.h"
 
 bool AudioElement::Play(std::shared_ptr<engine::AudioClip> clip) {
     if (isPlaying) return false;
@@ -118,4 +119,10 @@ AudioElement* AudioController::FindFreeElement() {
     }
     elements.emplace_back(element);
     return element;
+}
+
+void SceneMusic::Start() {
+    auto* gm = GameManager::instance();
+    if (!clip || !gm || !gm->SOUND_ENABLE()) return;
+    if (auto* audio = AudioController::instance()) audio->PlayMusic(clip);
 }

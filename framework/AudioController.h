@@ -87,6 +87,15 @@ private:
     engine::RoutineId musicRoutine_ = 0;
 };
 
+// A screen's music (scene data): once the screen has started, its clip plays as the menu music
+// through AudioController::PlayMusic, while the sound setting is on (GameManager::SOUND_ENABLE).
+class SceneMusic : public engine::Component {
+public:
+    std::shared_ptr<engine::AudioClip> clip;
+
+    void Start() override;
+};
+
 // A sound button that does nothing in this title.
 class SoundButton : public engine::Component {
 public:

@@ -1,8 +1,8 @@
 #include "framework/BaseGameScene.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputDevice.h"
@@ -152,8 +152,9 @@ void BaseGameScene::BringBackAfterClose(BaseGameDialog* closed) {
         BaseGameDialog* top = dStack.back().get();
         UpdateOverlay(top->gameObject()->GetSiblingIndex());
         top->gameObject()->SetAsLastSibling();
-        top->OnBecomeForeground();
+        // Shown before it becomes foreground, so that controller navigation finds its buttons.
         top->OnShow();
+        top->OnBecomeForeground();
         if (closed && closed->alive()) closed->gameObject()->SetAsLastSibling();
     }
     DestroyLater(closed);
@@ -236,8 +237,8 @@ void BaseGameScene::CloseAllDialog(BaseGameDialog* dialog, const std::string& da
         dStack.push_back(*it);
     restoredDialogs.clear();
     BaseGameDialog* top = dStack.back().get();
-    top->OnBecomeForeground();
     top->OnShow();
+    top->OnBecomeForeground();
     UpdateOverlay(top->gameObject()->GetSiblingIndex());
     top->gameObject()->SetAsLastSibling();
 }
@@ -333,21 +334,13 @@ engine::Routine BaseGameScene::ShowDialogUpdateNewVersion() {
     };
 }
 
-namespace {
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-}  // namespace
-
 void BaseGameScene::ForceUpdateNewVerion(const std::string&) {
     isCallingShowDialogUpdate = false;
     const std::string link = engine::Prefs::GetString(GameConfigs::KEY_URL_NEW_VERSION, "");
     if (link.empty()) return;
     // The link comes from the backend: only the store or an https page may open.
-    if (StartsWithNoCase(link, "https://") || StartsWithNoCase(link, "market://"))
+    const std::string lower = common::Lower(link);
+    if (lower.starts_with("https://") || lower.starts_with("market://"))
         engine::Application::OpenURL(link);
     else
         engine::Log::Warning(

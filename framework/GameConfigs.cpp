@@ -14,6 +14,7 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/StringFormat.h"
 #include "framework/UnicodeText.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 
 namespace {
 
@@ -53,6 +54,65 @@ std::string LocalNotificationData::Log() const {
 }
 
 // ---- consent part
+
+bool GameConfigs::ConsentAccepted() {
+    return engine::Prefs::GetInt(KEY_CONSENT_ACCEPTED, 0) == 1;
+}
+
+void GameConfigs::SetConsentAccepted(bool value) {
+    if (value) {
+        SetSavedCountryType(eCountryType);
+        SetSavedCountryCode(CountryCode());
+        SetSavedLimitOverAge(userAgeGateOverAge);
+        SetSavedLimitUnderAge(userAgeGateUnderage);
+    }
+    engine::Prefs::SetInt(KEY_CONSENT_ACCEPTED, value ? 1 : 0);
+}
+
+bool GameConfigs::IsAdTypeGeneric() {
+    return engine::Prefs::GetInt(KEY_AD_TYPE_SELECTION, 0) == 0;
+}
+void GameConfigs::SetIsAdTypeGeneric(bool value) {
+    engine::Prefs::SetInt(KEY_AD_TYPE_SELECTION, value ? 0 : 1);
+}
+
+bool GameConfigs::IsAnonymousTracking() {
+    return engine::Prefs::GetInt(KEY_TRACKING_ANONYMOUS, 0) == 0;
+}
+void GameConfigs::SetIsAnonymousTracking(bool value) {
+    engine::Prefs::SetInt(KEY_TRACKING_ANONYMOUS, value ? 0 : 1);
+}
+
+bool GameConfigs::ConsentUpdated() {
+    return engine::Prefs::GetInt(KEY_CONSENT_UPDATED, 0) == 1;
+}
+void GameConfigs::SetConsentUpdated(bool value) {
+    engine::Prefs::SetInt(KEY_CONSENT_UPDATED, value ? 1 : 0);
+}
+
+std::string GameConfigs::SavedCountryCode() {
+    return engine::Prefs::GetString(KEY_SAVED_COUNTRY_CODE, "");
+}
+void GameConfigs::SetSavedCountryCode(const std::string& value) {
+    engine::Log::Info("SavedCountryCode " + SavedCountryCode() + " -> " + value);
+    engine::Prefs::SetString(KEY_SAVED_COUNTRY_CODE, value);
+}
+
+GameConfigs::TYPE_COUNTRY_INDEX GameConfigs::SavedCountryType() {
+    return static_cast<TYPE_COUNTRY_INDEX>(
+        engine::Prefs::GetInt(KEY_SAVED_COUNTRY_TYPE, static_cast<int>(TYPE_COUNTRY_INDEX::coppa)));
+}
+void GameConfigs::SetSavedCountryType(TYPE_COUNTRY_INDEX value) {
+    engine::Log::Info("SavedCountryType " + std::to_string(static_cast<int>(SavedCountryType())) +
+                      " -> " + std::to_string(static_cast<int>(value)));
+    engine::Prefs::SetInt(KEY_SAVED_COUNTRY_TYPE, static_cast<int>(value));
+}
+
+std::string GameConfigs::CountryCode() {
+    if (countryCode.empty())
+        countryCode = UnicodeText::ToLower(CountryDetectorAndroid::GetCountryCode());
+    return countryCode;
+}
 
 int GameConfigs::SavedLimitOverAge() {
     return engine::Prefs::GetInt(KEY_SAVED_LIMIT_OVER_AGE, 13);
@@ -351,4 +411,7 @@ void GameConfigs::ResetForTesting() {
     isLoadedLogo = false;
     idDefaultType = "legal";
     idDefaultAge = 13;
+    eCountryType = TYPE_COUNTRY_INDEX::coppa;
+    userAgeGateUnderage = userAgeGateOverAge = 0;
+    countryCode.clear();
 }

@@ -45,14 +45,55 @@ class GameConfigs {
 public:
     GameConfigs() = delete;
 
-    // ---- consent and region part (enums and the two age limits the account layer reads)
+    // ---- consent and region part: typed accessors over the preference store, read or
+    // written at every call; booleans are stored as 1 or 0.
     enum class TYPE_AGE : int32_t { underage = 0, midage = 1, overage = 2 };
     enum class TYPE_COUNTRY_INDEX : int32_t { gdpr = 0, coppa = 1, ccpa = 2 };
     enum class CONSENT_FLOW_VERSION : int32_t { OLD = 0, NEW = 1, NEW_ATT = 2, COUNT = 3 };
-    static int SavedLimitOverAge();  // "KEY_SAVED_LIMIT_OVER_AGE", default 13
+    static constexpr const char* KEY_CONSENT_ACCEPTED = "KEY_CONSENT_ACCEPTED";
+    static constexpr const char* KEY_AD_TYPE_SELECTION = "KEY_AD_TYPE_SELECTION";
+    static constexpr const char* KEY_TRACKING_ANONYMOUS = "KEY_TRACKING_ANONYMOUS";
+    static constexpr const char* KEY_CONSENT_UPDATED = "KEY_CONSENT_UPDATED";
+    static constexpr const char* KEY_SAVED_COUNTRY_CODE = "KEY_SAVED_COUNTRY_CODE";
+    static constexpr const char* KEY_SAVED_COUNTRY_TYPE = "KEY_SAVED_COUNTRY_TYPE";
+    static constexpr const char* KEY_SAVED_LIMIT_OVER_AGE = "KEY_SAVED_LIMIT_OVER_AGE";
+    static constexpr const char* KEY_SAVED_LIMIT_UNDER_AGE = "KEY_SAVED_LIMIT_UNDER_AGE";
+
+    // Privacy consent given: true only when the stored value is exactly 1. Giving it first
+    // takes the snapshot of this run's regime, country code and limits into the saved keys.
+    static bool ConsentAccepted();
+    static void SetConsentAccepted(bool value);
+    // Stored inverted: 0 = generic (non-personalised) ads, 1 = interest-based ads.
+    static bool IsAdTypeGeneric();
+    static void SetIsAdTypeGeneric(bool value);
+    // Stored inverted: 0 = anonymous tracking, 1 = tracking with personal data.
+    static bool IsAnonymousTracking();
+    static void SetIsAnonymousTracking(bool value);
+    // The ad or tracking choice was changed in the settings; true only when exactly 1.
+    static bool ConsentUpdated();
+    static void SetConsentUpdated(bool value);
+    // Analytics and push messaging may collect data: the consent.
+    static bool CanCollectData() { return ConsentAccepted(); }
+
+    // The snapshot taken when consent is given. Each setter logs the old and the new value.
+    static std::string SavedCountryCode();  // default ""
+    static void SetSavedCountryCode(const std::string& value);
+    static TYPE_COUNTRY_INDEX SavedCountryType();  // default coppa
+    static void SetSavedCountryType(TYPE_COUNTRY_INDEX value);
+    static int SavedLimitOverAge();  // default 13
     static void SetSavedLimitOverAge(int value);
-    static int SavedLimitUnderAge();  // "KEY_SAVED_LIMIT_UNDER_AGE", default 13
+    static int SavedLimitUnderAge();  // default 13
     static void SetSavedLimitUnderAge(int value);
+
+    // The device country code in lower case, asked of the platform until it gives one, then
+    // kept for the run.
+    static std::string CountryCode();
+
+    // Values of the current run (the applied country regulation).
+    static inline TYPE_COUNTRY_INDEX eCountryType = TYPE_COUNTRY_INDEX::coppa;
+    static inline int32_t userAgeGateUnderage = 0;
+    static inline int32_t userAgeGateOverAge = 0;
+    static inline std::string countryCode;
     static inline std::string idDefaultType = "legal";
     static inline int idDefaultAge = 13;
 
@@ -121,8 +162,6 @@ public:
     static constexpr const char* KEY_ENABLE_NOTIFICATION = "KEY_ENABLE_NOTIFICATION";
     static constexpr const char* KEY_FIREBASE_TOKEN = "KEY_FIREBASE_TOKEN";
     static constexpr const char* KEY_INDEX_GAME = "indexGame";
-    static constexpr const char* KEY_SAVED_LIMIT_OVER_AGE = "KEY_SAVED_LIMIT_OVER_AGE";
-    static constexpr const char* KEY_SAVED_LIMIT_UNDER_AGE = "KEY_SAVED_LIMIT_UNDER_AGE";
 
     // ---- display names of ROM language codes
     static constexpr const char* LANGUAGE_ENGLISH = "English";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Strings.h"
 #include "engine/core/GameObject.h"
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Resources.h"
@@ -23,14 +24,6 @@ constexpr const char* kFolderJoy = "Textures/Controllers/Joy";
 std::string LastSegment(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Trim(const std::string& s) {
-    const char* ws = " \t\r\n\v\f";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -141,7 +134,7 @@ std::vector<std::shared_ptr<Sprite>> MyImageLoader::LoadListTextureFromTextFile(
     while (begin <= text->size()) {
         size_t end = text->find('\n', begin);
         if (end == std::string::npos) end = text->size();
-        std::string line = Trim(text->substr(begin, end - begin));
+        const std::string line(common::Trim(std::string_view(*text).substr(begin, end - begin)));
         begin = end + 1;
         // A blank line (the usual one after the last entry) names nothing.
         if (line.empty()) continue;

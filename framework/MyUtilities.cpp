@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -60,16 +61,9 @@ std::vector<std::string> Split(const std::string& text, char split) {
     return out;
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 template <class T>
 std::optional<T> ParseNumber(const std::string& raw) {
-    std::string s = Trim(raw);
+    std::string s(common::Trim(raw));
     if (s.empty()) return std::nullopt;
     if (s[0] == '+') s.erase(0, 1);
     if constexpr (std::is_floating_point_v<T>) {

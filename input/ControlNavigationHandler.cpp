@@ -98,7 +98,20 @@ engine::EventSystem* ControlNavigationHandler::Events() {
     return engine::EventSystem::current();
 }
 
+bool ControlNavigationHandler::KeysUsedLast() {
+    auto* keyboard = engine::Keyboard::current();
+    if (!keyboard || keyboard->lastUpdateTime() <= 0) return false;
+    double pointer = 0;
+    if (auto* ts = engine::Touchscreen::current())
+        pointer = std::max(pointer, ts->lastUpdateTime());
+    if (auto* mouse = engine::Mouse::current())
+        pointer = std::max(pointer, mouse->lastUpdateTime());
+    return keyboard->lastUpdateTime() > pointer;
+}
+
 bool ControlNavigationHandler::IsTouchInUse() {
+    // Keys navigate as a controller does, until the next touch or click.
+    if (KeysUsedLast()) return false;
     if (auto* input = GameInputController::instance(); input && input->enabled())
         return GameInputController::currentInputMode != InputMode::HANDHELD;
     return TouchControlManager::IsUseTouchControl();

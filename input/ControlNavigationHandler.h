@@ -58,8 +58,10 @@ public:
     std::optional<int> DefaultIndexOf(const std::string& stateName) const;
     // The table name of a state: its object's name, or the active scene's for "Canvas".
     static std::string StateNameOf(const engine::GameObject* state);
-    // Touch is in use: navigation then only hides the frame.
+    // Touch is in use: navigation then only hides the frame. Keys pressed after the last touch
+    // or click count as a controller (a desktop's keyboard navigates menus as a pad does).
     static bool IsTouchInUse();
+    static bool KeysUsedLast();
 
     void Awake() override;
     void Update() override;

@@ -183,6 +183,8 @@ std::shared_ptr<GameController> ControllerConfig::GetControllerDefaultSetting(
                     ActiveController::buttonData.emplace_back("Name", deviceName);
                     record->LoadJSON(preset);
                     ActiveController::PrintControllerMapping();
+                    engine::Log::Info("input: '" + deviceName + "' takes the preset '" + label +
+                                      "'");
                     matched = true;
                 }
                 if (bar == std::string::npos) break;
@@ -205,6 +207,9 @@ std::shared_ptr<GameController> ControllerConfig::GetControllerDefaultSetting(
                                    {32, "R1"},
                                    {128, "R2"}})
             ActiveController::AddMappingWithName(value, name);
+        engine::Log::Info("input: no preset names '" + deviceName +
+                          "'; its buttons are the standard ones: 1 A, 2 B, 4 X, 8 Y, 16 L1, "
+                          "32 R1, 64 L2, 128 R2");
     }
     return record;
 }

@@ -1,6 +1,7 @@
 #include "saves/GameSave.h"
 
 #include <charconv>
+#include <ctime>
 
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
@@ -166,6 +167,14 @@ int GameSave::GetSlotPlaytime(int slot) {
     return Prefs::GetInt(Key(key_save_playtime, slot), 0);
 }
 
+void GameSave::SetSlotSyncedChecksum(int slot, const std::string& checksum) {
+    Prefs::SetString(Key(key_synced_checksum, slot), checksum);
+}
+
+std::string GameSave::GetSlotSyncedChecksum(int slot) {
+    return Prefs::GetString(Key(key_synced_checksum, slot), "");
+}
+
 void GameSave::SetLastCloudSaveTimeOfSlot(int slot, int64_t unixMs) {
     Prefs::SetString(Key(key_last_cloud_save_time, slot), std::to_string(unixMs));
 }
@@ -203,6 +212,24 @@ void GameSave::Copy(int sourceSlot, int targetSlot) {
     // Files::Copy replaces the target only once the source has been read whole.
     if (!Files::IsFile(from) || !Files::Copy(from, to))
         CorvaneDebug::LogError(kLogTag, "cannot copy " + from + " to " + to);
+}
+
+std::string GameSave::KeepAside(int slot) {
+    const std::string from = GetSlotPath(slot);
+    if (!Files::IsFile(from)) return "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string to = from + kBackupInfix + stamp;
+    for (int n = 2; Files::Exists(to); ++n)
+        to = from + kBackupInfix + stamp + "-" + std::to_string(n);
+    if (!Files::Copy(from, to)) {
+        CorvaneDebug::LogError(kLogTag, "cannot keep " + from + " aside");
+        return "";
+    }
+    return to;
 }
 
 void GameSave::Move(int sourceSlot, int targetSlot) {

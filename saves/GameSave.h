@@ -32,6 +32,9 @@ public:
     static constexpr const char* key_save_cheat = "Save_Cheat_";
     static constexpr const char* key_save_playtime = "Save_Playtime_";
     static constexpr const char* key_last_cloud_save_time = "key_last_cloud_save_time_";
+    // The checksum the slot had when it was last synced with or uploaded to the cloud.
+    static constexpr const char* key_synced_checksum = "Save_SyncedChecksum_";
+    static constexpr const char* kBackupInfix = ".backup-";
     static constexpr const char* kCloudTimeFormat = "dd/MM/yyyy HH:mm:ss";
     static constexpr const char* kLogTag = "SAVELOAD";
 
@@ -78,6 +81,9 @@ public:
     int GetSlotPlaytime(int slot);
     void SetLastCloudSaveTimeOfSlot(int slot, int64_t unixMs);
     int64_t GetLastCloudSaveTimeOfslot(int slot);
+    // "" when the slot was never synced or uploaded.
+    void SetSlotSyncedChecksum(int slot, const std::string& checksum);
+    std::string GetSlotSyncedChecksum(int slot);
 
     // Has the running session's core write the slot's file; the callback gets the core's
     // answer. Without a running session nothing is written: the callback gets kNoSession and
@@ -87,6 +93,10 @@ public:
     // Replaces the target's file by a copy of the source's; a missing source changes nothing.
     void Copy(int sourceSlot, int targetSlot);
     void Move(int sourceSlot, int targetSlot);
+    // Copies the slot's file beside it as "<file>.backup-<UTC yyyyMMdd-HHmmss>" (a number is
+    // added when that name is taken); the copy's path, or "" when there is no file or it could
+    // not be copied.
+    std::string KeepAside(int slot);
     // The one-time copy of "Save" into "Save_Underage", only for an under-age user.
     void CopyFolderSaveToSaveUnderage();
     // When "Save" exists and "Save_Underage" does not: creates it and copies every file

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
@@ -215,10 +216,16 @@ engine::Prefab ControlsTemplates::Controls() {
                 Picture(root, "Layout3", kCentre, {0, 20}, {820, 360}, kPictureColor)->gameObject();
             dialog->layout6 =
                 Picture(root, "Layout6", kCentre, {0, 20}, {820, 360}, kPictureColor)->gameObject();
-            OnClick(MakeButton(root, "DPad", kCentre, {-300, 20}, {120, 120}).button, dialog,
-                    [](DialogControls& d) { d.OnClickDPad(); });
-            OnClick(MakeButton(root, "LockDPad", kCentre, {-300, -90}, {120, 50}).button, dialog,
-                    [](DialogControls& d) { d.OnClickLockDPad(); });
+            // The d-pad on the layout's picture; its lock has no words and does nothing, so it
+            // is not shown.
+            BuiltButton dpad = MakeButton(root, "DPad", kCentre, {-300, 20}, {120, 120});
+            dpad.image->sprite = engine::Sprite::Load("Textures/Controllers/Modern/dpad");
+            dpad.image->color = engine::Color::white();
+            dpad.label->gameObject()->SetActive(false);
+            OnClick(dpad.button, dialog, [](DialogControls& d) { d.OnClickDPad(); });
+            BuiltButton lock = MakeButton(root, "LockDPad", kCentre, {-300, -90}, {120, 50});
+            OnClick(lock.button, dialog, [](DialogControls& d) { d.OnClickLockDPad(); });
+            lock.object->SetActive(false);
             OnClick(MakeButton(root, "ButtonCustomize", kBottom, {0, 55}, {280, 64},
                                "_ADVANCED_CONTROL_TITLE")
                         .button,

@@ -10,6 +10,7 @@
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/LoadingEffect.h"
+#include "framework/MyLocalizationManager.h"
 #include "frontend/DialogSubscribeNews.h"
 #include "scenes/TemplateKit.h"
 
@@ -78,6 +79,8 @@ engine::Prefab DialogTemplates::Confirmation() {
                           engine::TextAnchor::UpperCenter);
                 BuiltButton ok =
                     MakeButton(root, "ButtonOK", {0.5f, 0}, {0, 70}, {300, 80}, "", kButtonFont);
+                // "OK" unless the opener names the button otherwise.
+                ok.label->text = MyLocalizationManager::LoadKey("_DIALOG_BUTTON_OK");
                 dialog->btnOK = ok.object;
                 dialog->txtPositiveButton = ok.label;
                 OnClick(ok.button, dialog, &DialogConfirmation::OnButtonClicked);

@@ -12,8 +12,19 @@
 #include "framework/SceneFader.h"
 #include "input/ControlNavigationHandler.h"
 #include "scenes/DialogTemplates.h"
+#include "scenes/TemplateKit.h"
 
 namespace scenes {
+
+namespace {
+
+// The frame controller navigation puts around the selected button; its rect stretches over the
+// button and a little beyond it.
+void BuildNavigationFrame(engine::GameObject& root) {
+    kit::FrameBars(root, 7, {1, 0.82f, 0.2f, 1});
+}
+
+}  // namespace
 
 void FillScreenCanvas(engine::GameObject& root, BaseGameScene& screen) {
     root.AddComponent<engine::Canvas>();
@@ -78,7 +89,8 @@ engine::GameObject* BuildFrameworkManagers() {
     gm->mLoadingWaitingDialog = DialogTemplates::Loading();
     gm->mSubscribeNewsDialog = DialogTemplates::SubscribeNews();
 
-    root->AddComponent<ControlNavigationHandler>();
+    auto* navigation = root->AddComponent<ControlNavigationHandler>();
+    navigation->highLightTemplate = {"HighLight", &BuildNavigationFrame};
     root->AddComponent<EventSystemV2>();
     root->AddComponent<engine::UIInputModule>();
     return root;

@@ -4,7 +4,10 @@
 #include "backend/CorvaneSDK.h"
 #include "backend/CorvaneSettings.h"
 #include "backend/ServicesManager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "framework/AudioController.h"
 #include "framework/DelegateHandler.h"
 #include "framework/EventManager.h"
 #include "framework/GameManager.h"
@@ -21,6 +24,8 @@
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/FirebaseManager.h"
+#include "services/NotificationManager.h"
 #include "services/WebviewManager.h"
 
 namespace scenes {
@@ -30,6 +35,30 @@ namespace {
 // The settings file names a backend host of its own (the built-in one has no server here).
 bool BackendConfigured() {
     return CorvaneSettings::Load().backendHost != CorvaneSettings{}.backendHost;
+}
+
+// The reminders' manager on a canvas of its own, with the support-reply toast near the bottom
+// of the screen (hidden until shown).
+void BuildNotificationManager() {
+    engine::GameObject* root = engine::GameObject::Create("Notifications");
+    if (!root) return;
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 29000;  // over the dialogs, under the scene curtain
+    auto* scaler = root->AddComponent<engine::CanvasScaler>();
+    scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280, 720};
+    scaler->matchWidthOrHeight = 0.5f;
+    engine::GameObject* toast =
+        kit::Child(*root, "Toast", {0.5f, 0}, {0.5f, 0}, {0, 96}, {820, 64});
+    auto* panel = toast->AddComponent<engine::Image>();
+    panel->color = {0.22f, 0.24f, 0.3f, 1};
+    panel->raycastTarget = false;
+    engine::Text* text = kit::Label(*kit::Child(*toast, "Text", {0, 0}, {1, 1}, {0, 0}, {-40, 0}),
+                                    24, engine::TextAnchor::MiddleCenter);
+    text->richText = false;
+    toast->SetActive(false);
+    auto* manager = root->AddComponent<NotificationManager>();
+    manager->_toastUI = toast;
 }
 
 }  // namespace
@@ -43,6 +72,7 @@ void BuildAppManagers() {
         if (!EventManager::instance()) root->AddComponent<EventManager>();
         if (!NetworkManager::instance()) root->AddComponent<NetworkManager>();
         if (!AnalyticsManager::instance()) root->AddComponent<AnalyticsManager>();
+        if (!FirebaseManager::instance()) root->AddComponent<FirebaseManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
@@ -55,6 +85,7 @@ void BuildAppManagers() {
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
         if (!WebviewManager::instance()) root->AddComponent<WebviewManager>();
     }
+    if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {
         engine::GameObject* images = engine::GameObject::Create("ControllerSprites");
         images->AddComponent<MyImageLoader>()->m_IsSplash = true;
@@ -71,6 +102,7 @@ void BuildMainMenuScene(engine::Scene&) {
     region->mainMenu = menu;
     region->dialogStartGameTemplate = SaveLoadTemplates::StartDialog();
     menu->_regionStart = region;
+    root.AddComponent<SceneMusic>()->clip = engine::AudioClip::Load("Sounds/music_menu");
 
     kit::LocalizedLabel(*kit::Child(root, "Title", {0, 1}, {1, 1}, {0, -120}, {0, 120}), 64,
                         engine::TextAnchor::MiddleCenter, "_MAIN_MENU_TITLE");

@@ -12,10 +12,12 @@ inline constexpr const char* kMainMenuScene = "MainMenu";
 //     the common dialog templates, controller navigation, EventSystemV2 with the UI input
 //     module;
 //   - "AppManagers": DelegateHandler, EventManager, NetworkManager, AnalyticsManager,
-//     AdsManager, CorvaneSDK (only when the settings file names a backend host of its own),
-//     AccountManager, ServicesManager, PlayControllerEvents,
-//     GameInputController, MultiplayerManager and WebviewManager;
+//     FirebaseManager, AdsManager, CorvaneSDK (only when the settings file names a backend host of
+//     its own), AccountManager, ServicesManager, PlayControllerEvents, GameInputController,
+//     MultiplayerManager and WebviewManager;
+//   - "Notifications": NotificationManager on a canvas of its own with the support-reply toast;
 //   - "ControllerSprites": the controller sprite holder.
+// None of the outside services starts here: that waits for the player's consent.
 void BuildAppManagers();
 
 // The minimal main menu ("MainMenu"): the managers (BuildAppManagers) and a screen root named

@@ -6,6 +6,7 @@
 #include "emulation/play/DialogSaveLoad.h"
 #include "emulation/play/DialogStartGame.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -126,14 +127,16 @@ void BuildStartDialog(GameObject& root) {
     OnClick(load.button, dialog, [](DialogStartGame& d) { d.OnLoadButtonClicked(""); });
     OnClick(version.button, dialog, [](DialogStartGame& d) { d.OnGameVersionButtonClicked(""); });
 
-    dialog->_imgGameVersion = Picture(root, "Flag", {0, 1}, {60, -50}, {64, 40}, kText);
-    dialog->sprite_en = SolidSprite("flag_en", {0.8f, 0.1f, 0.2f, 1});
-    dialog->sprite_fr = SolidSprite("flag_fr", {0.1f, 0.2f, 0.8f, 1});
-    dialog->sprite_de = SolidSprite("flag_de", {0.9f, 0.8f, 0.1f, 1});
-    dialog->sprite_es = SolidSprite("flag_es", {0.9f, 0.6f, 0.1f, 1});
-    dialog->sprite_us = SolidSprite("flag_us", {0.2f, 0.3f, 0.6f, 1});
-    dialog->sprite_eu = SolidSprite("flag_eu", {0.1f, 0.2f, 0.6f, 1});
-    dialog->sprite_jp = SolidSprite("flag_jp", {0.95f, 0.95f, 0.95f, 1});
+    // The packaged flags (scripts/make_images.sh), 3:2.
+    dialog->_imgGameVersion =
+        Picture(root, "Flag", {0, 1}, {60, -50}, {60, 40}, engine::Color::white());
+    dialog->sprite_en = engine::Sprite::Load("Textures/Flags/flag_en");
+    dialog->sprite_fr = engine::Sprite::Load("Textures/Flags/flag_fr");
+    dialog->sprite_de = engine::Sprite::Load("Textures/Flags/flag_de");
+    dialog->sprite_es = engine::Sprite::Load("Textures/Flags/flag_es");
+    dialog->sprite_us = engine::Sprite::Load("Textures/Flags/flag_us");
+    dialog->sprite_eu = engine::Sprite::Load("Textures/Flags/flag_eu");
+    dialog->sprite_jp = engine::Sprite::Load("Textures/Flags/flag_jp");
 
     BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
     OnClick(close.button, dialog, [](DialogStartGame& d) {

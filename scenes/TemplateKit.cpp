@@ -39,6 +39,26 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector2 anchorMin
     return obj;
 }
 
+void FrameBars(GameObject& root, float thickness, engine::Color color) {
+    struct Bar {
+        const char* name;
+        Vector2 min, max, position, size;
+    };
+    const float t = thickness;
+    const Bar bars[] = {
+        {"Top", {0, 1}, {1, 1}, {0, -t / 2}, {0, t}},
+        {"Bottom", {0, 0}, {1, 0}, {0, t / 2}, {0, t}},
+        {"Left", {0, 0}, {0, 1}, {t / 2, 0}, {t, 0}},
+        {"Right", {1, 0}, {1, 1}, {-t / 2, 0}, {t, 0}},
+    };
+    for (const Bar& b : bars) {
+        auto* image =
+            Child(root, b.name, b.min, b.max, b.position, b.size)->AddComponent<engine::Image>();
+        image->color = color;
+        image->raycastTarget = false;
+    }
+}
+
 engine::Text* Label(GameObject& obj, int fontSize, engine::TextAnchor align,
                     const std::string& text) {
     auto* t = obj.AddComponent<engine::Text>();

@@ -34,6 +34,10 @@ engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
                           engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                           engine::Vector2 pos = {0, 0}, engine::Vector2 size = {0, 0});
 
+// A frame along the edges of the object's rect: four bars `thickness` units wide, which take no
+// pointer hits.
+void FrameBars(engine::GameObject& root, float thickness, engine::Color color);
+
 engine::Text* Label(engine::GameObject& obj, int fontSize, engine::TextAnchor align,
                     const std::string& text = "");
 // A label whose text is a key of the main string table.

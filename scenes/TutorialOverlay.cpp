@@ -4,8 +4,6 @@
 
 #include "emulation/play/TutorialFlow.h"
 #include "engine/core/GameObject.h"
-#include "engine/gfx/Sprite.h"
-#include "engine/gfx/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -22,31 +20,13 @@ using engine::GameObject;
 const Color kDim{0, 0, 0, 0.7f};
 const Color kGlow{1, 0.85f, 0.3f, 1};
 
-// A square frame, transparent inside, that stretches over what it marks.
-std::shared_ptr<engine::Sprite> FrameSprite() {
-    constexpr int kSize = 64, kBorder = 5;
-    auto tex = engine::Texture2D::Create(kSize, kSize, engine::TextureFormat::RGBA32);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const bool edge =
-                x < kBorder || y < kBorder || x >= kSize - kBorder || y >= kSize - kBorder;
-            tex->SetPixel(x, y, edge ? Color::white() : Color::clear());
-        }
-    tex->Apply();
-    auto sprite = engine::Sprite::FromTexture(tex);
-    if (sprite) sprite->name = "HighlightFrame";
-    return sprite;
-}
-
 void BuildHighlight(GameObject& root) {
     auto& r = root.rect();
     r.Stretch();
     r.sizeDelta = {28, 28};  // 14 units beyond each edge
-    auto* glow = root.AddComponent<engine::Image>();
-    glow->sprite = FrameSprite();
-    glow->color = kGlow;
-    glow->raycastTarget = false;
-    root.AddComponent<HighlightParticle>()->glow = glow;
+    kit::FrameBars(root, 8, kGlow);
+    auto* particle = root.AddComponent<HighlightParticle>();
+    particle->group = engine::Ref<engine::CanvasGroup>(root.AddComponent<engine::CanvasGroup>());
 }
 
 void BuildOverlay(GameObject& root) {
@@ -69,6 +49,10 @@ void BuildOverlay(GameObject& root) {
 
     GameObject* textObj = kit::Child(root, "Text", {0.1f, 0.3f}, {0.9f, 0.5f});
     flow->_txtDisplay = kit::Label(*textObj, 34, engine::TextAnchor::MiddleCenter);
+    // Readable over whatever the dim lets through.
+    auto* shadow = textObj->AddComponent<engine::Outline>();
+    shadow->effectColor = {0, 0, 0, 0.9f};
+    shadow->effectDistance = {2, -2};
     textObj->SetActive(false);
 
     flow->highlightParticleTemplate = HighlightParticleTemplate();

@@ -48,6 +48,14 @@ TIES = {
         "cloud copy",
     ("backend/CMakeLists.txt", "input"):
         "the same tie: the account's library links the controller records",
+    ("toolkit/CloudSaveManager.h", "backend"):
+        "the toolkit's earlier cloud save keeps the backend client's older cell records",
+    ("toolkit/CloudSaveManager.cpp", "backend"):
+        "the earlier cloud save syncs through the backend client's older cell calls",
+    ("toolkit/Test.cpp", "backend"):
+        "the toolkit's backend test screen drives the backend client's older cell calls",
+    ("toolkit/CMakeLists.txt", "backend"):
+        "the same ties: the toolkit's library links the backend client",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

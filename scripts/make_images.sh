@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the packaged controller sprites (Textures/Controllers/{Modern,Arcade,Joy}) and the
-# title covers (Cover/Cover1..3) with ImageMagick. The images are committed; run this again
+# Draws the packaged controller sprites (Textures/Controllers/{Modern,Arcade,Joy}), the ROM
+# language flags (Textures/Flags) and the title covers (Cover/Cover1..3) with ImageMagick. The images are committed; run this again
 # after changing a look. The sprite lists (PathString*.txt) name the files in the order the
 # touch layout reads them, so keep the names below in step with them.
 set -euo pipefail
@@ -11,7 +11,8 @@ covers="$(cd "$here/.." && pwd)/Cover"
 IM=/usr/bin/convert  # /usr/local/bin/convert may be a stand-in
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 STRIP=(-strip -define png:exclude-chunks=date,time)
-mkdir -p "$ctl/Modern" "$ctl/Arcade" "$ctl/Joy" "$covers"
+flags="$here/Flags"
+mkdir -p "$ctl/Modern" "$ctl/Arcade" "$ctl/Joy" "$covers" "$flags"
 
 # ---- modern: flat dark shapes with a white rim, inverted when pressed, translucent
 
@@ -156,6 +157,46 @@ arcade_start "$ctl/Arcade/btn_start_pressed.png" 1
     -fill 'rgb(222,56,56)' -draw "circle 64,60 64,12" \
     -fill 'rgba(255,255,255,0.4)' -draw "ellipse 50,40 22,12 0,360" \
     "${STRIP[@]}" "PNG32:$ctl/Joy/joystick_knob.png"
+
+# ---- ROM language flags, 96 x 64, with a thin dark rim
+
+flag() {  # file draw-arguments...
+    local file=$1
+    shift
+    "$IM" -size 96x64 xc:white "$@" \
+        -fill none -stroke 'rgba(0,0,0,0.45)' -strokewidth 2 -draw "rectangle 0,0 95,63" \
+        "${STRIP[@]}" "PNG32:$file"
+}
+stars() {  # cx cy radius count: dots on a ring
+    local cx=$1 cy=$2 r=$3 n=$4 i out=""
+    for ((i = 0; i < n; i++)); do
+        out+=$(awk -v cx="$cx" -v cy="$cy" -v r="$r" -v i="$i" -v n="$n" 'BEGIN {
+            a = 6.2831853 * i / n; x = cx + r * sin(a); y = cy - r * cos(a);
+            printf "circle %.1f,%.1f %.1f,%.1f ", x, y, x + 2.6, y }')
+    done
+    echo "$out"
+}
+flag "$flags/flag_en.png" -fill 'rgb(1,33,105)' -draw "rectangle 0,0 95,63" \
+    -stroke white -strokewidth 12 -draw "line 0,0 95,63" -draw "line 95,0 0,63" \
+    -stroke 'rgb(200,16,46)' -strokewidth 4 -draw "line 0,0 95,63" -draw "line 95,0 0,63" \
+    -stroke none -fill white -draw "rectangle 38,0 57,63" -draw "rectangle 0,22 95,41" \
+    -fill 'rgb(200,16,46)' -draw "rectangle 42,0 53,63" -draw "rectangle 0,26 95,37"
+us_stripes="" us_stars=""
+for i in 0 2 4 6 8 10 12; do
+    us_stripes+="rectangle 0,$((i * 64 / 13)) 95,$(((i + 1) * 64 / 13 - 1)) "
+done
+for y in 6 14 22 30; do for x in 6 16 26 36; do us_stars+="circle $x,$y $((x + 2)),$y "; done; done
+flag "$flags/flag_us.png" -fill 'rgb(178,34,52)' -draw "$us_stripes" \
+    -fill 'rgb(60,59,110)' -draw "rectangle 0,0 41,34" -fill white -draw "$us_stars"
+flag "$flags/flag_fr.png" -fill 'rgb(0,35,149)' -draw "rectangle 0,0 31,63" \
+    -fill 'rgb(237,41,57)' -draw "rectangle 64,0 95,63"
+flag "$flags/flag_de.png" -fill black -draw "rectangle 0,0 95,21" \
+    -fill 'rgb(221,0,0)' -draw "rectangle 0,21 95,42" -fill 'rgb(255,206,0)' -draw "rectangle 0,42 95,63"
+flag "$flags/flag_es.png" -fill 'rgb(198,11,30)' -draw "rectangle 0,0 95,63" \
+    -fill 'rgb(255,196,0)' -draw "rectangle 0,16 95,47"
+flag "$flags/flag_eu.png" -fill 'rgb(0,51,153)' -draw "rectangle 0,0 95,63" \
+    -fill 'rgb(255,204,0)' -draw "$(stars 48 32 20 12)"
+flag "$flags/flag_jp.png" -fill 'rgb(188,0,45)' -draw "circle 48,32 48,13"
 
 # ---- covers of the three titles (JPEG, as the chooser's covers are packaged)
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/Strings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -38,9 +39,7 @@ std::optional<std::vector<std::string>> ParseList(const std::string& text, size_
     std::vector<std::string> out;
     std::stringstream in(text);
     for (std::string entry; std::getline(in, entry, ',');) {
-        const auto first = entry.find_first_not_of(' ');
-        const auto last = entry.find_last_not_of(' ');
-        entry = first == std::string::npos ? "" : entry.substr(first, last - first + 1);
+        entry = std::string(common::Trim(entry));
         if (!IsIpv4(entry)) return std::nullopt;
         out.push_back(entry);
     }

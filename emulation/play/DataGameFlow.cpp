@@ -140,7 +140,8 @@ void SaveDataGameFlow::UpdateFlow() {
 }
 
 void SaveDataGameFlow::Validate() {
-    if (!NetworkManager::IsConnect()) {
+    // No internet, or no backend at all: the save stays on this device.
+    if (!AccountManager::IsCloudReachable()) {
         auto* gm = GameManager::instance();
         if (!gm) return;
         std::weak_ptr<DataGameFlow> weak = weak_from_this();
@@ -170,7 +171,7 @@ void SaveDataGameFlow::Validate() {
 
 void SaveDataGameFlow::AskForSaveConfirmation() {
     // Offline the save goes to the offline slot, so there is nothing to overwrite.
-    if (NetworkManager::IsConnect() && SlotHoldsSave(SlotOf(mCurSlotIndex))) {
+    if (AccountManager::IsCloudReachable() && SlotHoldsSave(SlotOf(mCurSlotIndex))) {
         std::weak_ptr<DataGameFlow> weak = weak_from_this();
         AskToOverwrite([weak] {
             if (auto self = weak.lock())
@@ -245,7 +246,7 @@ void LoadDataGameFlow::UpdateFlow() {
 }
 
 void LoadDataGameFlow::Validate() {
-    if (!NetworkManager::IsConnect()) {
+    if (!AccountManager::IsCloudReachable()) {
         auto* gm = GameManager::instance();
         if (!gm) return;
         std::weak_ptr<DataGameFlow> weak = weak_from_this();

@@ -105,7 +105,7 @@ void DialogStartGame::OnLoadButtonClicked(const std::string&) {
     if (!gm) return;
     gm->SetModePlay(PlayingMode::Single);
     engine::Ref<DialogStartGame> self(this);
-    if (!NetworkManager::IsConnect()) {
+    if (!AccountManager::IsCloudReachable()) {
         gm->CreateNoInternetSignInRequiredDialog(
             [self](const std::string& data) {
                 if (self) self->OnLoadButtonClicked(data);

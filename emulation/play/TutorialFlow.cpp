@@ -1,5 +1,6 @@
 #include "emulation/play/TutorialFlow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,16 +8,28 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/gfx/Camera.h"
+#include "engine/ui/RectLayout.h"
 #include "input/ControlNavigationHandler.h"
 
+namespace {
+// Space between the highlight and the text, and between the text and the screen's edge, as a
+// share of the screen's height.
+constexpr float kTextGap = 0.025f;
+}  // namespace
+
 void HighlightParticle::Update() {
-    if (!glow) return;
+    if (!group && !glow) return;
     const double p = period > 0 ? period : 1.0;
     const double phase = std::fmod(engine::Time::unscaledTime(), p) / p;
     const float wave = static_cast<float>(0.5 - 0.5 * std::cos(phase * 2 * 3.14159265358979));
-    glow->canvasRenderer().SetAlpha(minAlpha + (maxAlpha - minAlpha) * wave);
+    const float alpha = minAlpha + (maxAlpha - minAlpha) * wave;
+    if (group)
+        group->alpha = alpha;
+    else
+        glow->canvasRenderer().SetAlpha(alpha);
     const float s = 1 + growth * wave;
-    glow->gameObject()->rect().localScale = {s, s, 1};
+    engine::GameObject* pulsing = group ? group->gameObject() : glow->gameObject();
+    pulsing->rect().localScale = {s, s, 1};
 }
 
 void TutorialFlow::Awake() {
@@ -90,6 +103,8 @@ engine::Routine TutorialFlow::RunStep(engine::Ref<engine::GameObject> objAction,
         cvComponent = engine::Ref<engine::Canvas>(canvas);
     }
 
+    target_ = objAction;
+    PlaceText();
     if (_btnOverlay) _btnOverlay->gameObject()->SetActive(true);
     if (auto* nav = ControlNavigationHandler::Instance()) nav->SetNewStateName(gameObject());
 
@@ -103,12 +118,65 @@ engine::Routine TutorialFlow::RunStep(engine::Ref<engine::GameObject> objAction,
     step_ = 0;
 }
 
+engine::Rect TutorialFlow::HighlightedScreenRect() const {
+    if (!target_) return {};
+    engine::Rect r = engine::RectLayout::ScreenRect(*target_);
+    if (particleObject_) {
+        // The effect pulses up to (1 + growth) of its size around its centre.
+        const engine::Rect fx = engine::RectLayout::ScreenRect(*particleObject_);
+        const float grow = 1 + (psComponent ? std::max(0.0f, psComponent->growth) : 0.0f);
+        const engine::Vector2 c = fx.center();
+        const float w = fx.width / std::max(1e-3f, particleObject_->rect().localScale.x) * grow;
+        const float h = fx.height / std::max(1e-3f, particleObject_->rect().localScale.y) * grow;
+        const float x0 = std::min(r.x, c.x - w / 2), y0 = std::min(r.y, c.y - h / 2);
+        const float x1 = std::max(r.xMax(), c.x + w / 2), y1 = std::max(r.yMax(), c.y + h / 2);
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return r;
+}
+
+void TutorialFlow::PlaceText() {
+    if (!_txtDisplay) return;
+    engine::GameObject* label = _txtDisplay->gameObject();
+    engine::GameObject* parent = label->parent();
+    if (!parent) return;
+    const engine::Rect area = engine::RectLayout::ScreenRect(*parent);
+    if (area.width <= 0 || area.height <= 0) return;
+    auto& rt = label->rect();
+    rt.anchoredPosition = {0, 0};
+    rt.sizeDelta = {0, 0};
+    const float gap = kTextGap * area.height;
+    if (!target_) {
+        rt.anchorMin = {0.1f, 0.3f};
+        rt.anchorMax = {0.9f, 0.5f};
+        _txtDisplay->alignment = engine::TextAnchor::MiddleCenter;
+        return;
+    }
+    const engine::Rect lit = HighlightedScreenRect();
+    const float above = area.yMax() - lit.yMax();
+    const float below = lit.y - area.y;
+    float y0, y1;
+    if (above >= below) {
+        y0 = lit.yMax() + gap;
+        y1 = area.yMax() - gap;
+        _txtDisplay->alignment = engine::TextAnchor::LowerCenter;
+    } else {
+        y0 = area.y + gap;
+        y1 = lit.y - gap;
+        _txtDisplay->alignment = engine::TextAnchor::UpperCenter;
+    }
+    if (y1 < y0) y1 = y0;
+    rt.anchorMin = {0.05f, (y0 - area.y) / area.height};
+    rt.anchorMax = {0.95f, (y1 - area.y) / area.height};
+}
+
 void TutorialFlow::ClearHighlight() {
     if (particleObject_) engine::Destroy(particleObject_.get());
     if (cvComponent) engine::Destroy(cvComponent.get());
     particleObject_ = {};
     psComponent = {};
     cvComponent = {};
+    target_ = {};
 }
 
 void TutorialFlow::EndAction(std::function<void()> onDone) {

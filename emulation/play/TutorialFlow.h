@@ -24,6 +24,8 @@ class World;
 // pointer hits.
 class HighlightParticle : public engine::Component {
 public:
+    // What pulses: the group's alpha (every image below it) when set, else the image's.
+    engine::Ref<engine::CanvasGroup> group;
     engine::Ref<engine::Image> glow;
     float period = 0.9f;
     float minAlpha = 0.35f;
@@ -68,6 +70,9 @@ public:
     // place of the step's own.
     void EndAction(std::function<void()> onDone);
     bool InTutorial() const { return isInTutorial; }
+    // The screen rectangle the step's highlight can reach (the object with its pulsing effect at
+    // its largest); empty when no object is highlighted.
+    engine::Rect HighlightedScreenRect() const;
 
     void Awake() override;
     void Start() override;
@@ -78,8 +83,11 @@ private:
                             std::function<void()> onStart, std::function<void()> onDone);
     void ClearHighlight();
     void OnSceneLoaded();
+    // Puts the label above or below the highlighted object, on the side with more room.
+    void PlaceText();
 
     engine::Ref<engine::GameObject> particleObject_;
+    engine::Ref<engine::GameObject> target_;
     engine::RoutineId step_ = 0;
     engine::World* listenedWorld_ = nullptr;
     uint64_t sceneLoadedListener_ = 0;

@@ -1,5 +1,6 @@
 #include "emulation/session/CorvaneManager.h"
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 
 #include <pthread.h>
@@ -8,6 +9,8 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <iterator>
+#include <memory>
 
 #include "emulation/session/ISessionScene.h"
 #include "emulation/session/TolvoMarquel.h"
@@ -34,6 +37,10 @@ namespace {
 
 // Where a pass has nothing to step: long enough not to spin, short enough not to be noticed.
 constexpr auto kIdlePass = std::chrono::milliseconds(1);
+// The machine's sound waits this long between the core and the mix (two core frames and a
+// bit, as both hand over one frame's worth at a time), in a buffer of kSoundCapacity.
+constexpr double kSoundLatency = 0.04;
+constexpr double kSoundCapacity = 0.5;
 constexpr auto kOnlineWait =
     std::chrono::milliseconds(CorvaneUpdateMultiPlayer::DELTA_MICRO / 1000);  // 16 ms
 
@@ -195,10 +202,21 @@ void CorvaneManager::Awake() {
     emulator = emulatorFactory ? emulatorFactory() : std::make_unique<TolvoMarquel>();
     emulator->Init();
     if (dynamic_cast<TolvoMarquel*>(emulator.get())) {
-        // The machine's sound joins the engine mix (and so the desktop's audio device).
+        // The machine's sound joins the engine mix (and so the desktop's audio device). The
+        // core makes it on the emulation thread's clock, the mix takes it on the frame loop's:
+        // a clocked stream between them evens out the difference (and the frames' jitter).
         auto* sound = gameObject()->AddComponent<engine::AudioSource>();
-        sound->feed = [](float* mono, size_t frames) {
-            return TolvoMarquel::ReadSound(mono, frames);
+        auto machine = std::make_shared<engine::AudioStream>(engine::Audio::kSampleRate, 1,
+                                                             kSoundCapacity, kSoundLatency);
+        sound->feed = [machine](float* mono, size_t frames) {
+            float chunk[1024];
+            size_t got = 0;
+            while ((got = TolvoMarquel::ReadSound(chunk, std::size(chunk))) > 0) {
+                machine->Write(chunk, got);
+                if (got < std::size(chunk)) break;
+            }
+            machine->PullClocked(mono, frames);
+            return frames;  // silence where the machine had nothing
         };
     }
     if (auto* store = GameSave::Instance())
@@ -225,6 +243,8 @@ void CorvaneManager::StartEmulationThread() {
     if (gm && gm->ModePlay() == PlayingMode::Multiplayer_Online) {
         if (hub) {
             updater = std::make_unique<CorvaneUpdateMultiPlayer>(*this, *hub, *emulator);
+            if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
+                six->EnableSixButtonControll(true);
             hub->sendReady();
         } else {
             engine::Log::Error("online play without a session hub: the frames run alone");
@@ -396,10 +416,18 @@ void CorvaneManager::CBInputHasChange() {
         emulator->UpdateInput(*input);
         return;
     }
-    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(input->PlayerKeys()[0]);
+    // The player's own layout applies to what goes out: the cores step every button they get.
+    PadArray pads = input->PlayerKeys()[0];
+    if (buttonLayout_ != 6)
+        for (BUTTON b : {BUTTON::BTN_X, BUTTON::BTN_Y, BUTTON::BTN_Z})
+            pads[static_cast<int>(b)] = 0;
+    if (auto* hub = MultiplayerManager::Instance()) hub->sendInput(pads);
 }
 
 void CorvaneManager::SetButtonLayout(int buttonLayout) {
+    buttonLayout_ = buttonLayout;
+    // Online both machines must mask alike whatever each player chose: they keep six buttons.
+    if (RunsLockstep()) return;
     if (auto* six = dynamic_cast<ISixButtonControll*>(emulator.get()))
         six->EnableSixButtonControll(buttonLayout == 6);
 }

@@ -15,10 +15,10 @@
 #include "engine/core/Routine.h"
 #include "input/InputSeams.h"
 #include "saves/SaveSeams.h"
+#include "toolkit/SaveManager.h"
 
 class GameManager;
 class MultiplayerManager;
-class SaveManager;
 namespace engine {
 class RawImage;
 class Text;
@@ -43,7 +43,10 @@ enum class ConsoleState : int32_t {
 // Threads: every operation runs on the main thread; the emulation thread runs the updater's
 // body. The session state, the rewind flag and the stop flag are atomics; lockCorvaneObj is
 // taken by the main thread only (the core accepts main-thread calls while a step runs).
-class CorvaneManager : public engine::Component, public ISessionHost, public IStateWriter {
+class CorvaneManager : public engine::Component,
+                       public ISessionHost,
+                       public IStateWriter,
+                       public ISaveManagerHost {
 public:
     // Body of the emulation thread.
     class CorvaneUpdater {
@@ -90,22 +93,25 @@ public:
     // the sound follows the setting.
     void ResumeGame();
     // The core writes its state to the file at once; its answer goes to the callback.
-    void SaveGame(const std::string& filePath, SaveStateCompleted callback);
+    void SaveGame(const std::string& filePath, SaveStateCompleted callback) override;
     // The save-slot store's writer: SaveGame.
     void WriteState(const std::string& path, SaveStateCompleted done) override;
     // The core loads the state file (crc 0); false when it refused it and the game went on.
     bool LoadGame(const std::string& filePath);
     // The rewind plays back from the next display frame on.
     void PlayReWindVideo();
-    // Player 1's pad changed: to the core (single and local play) or to the match server.
+    // Player 1's pad changed: to the core (single and local play) or to the match server, there
+    // without the X, Y and Z buttons unless the six-button layout is on.
     void CBInputHasChange();
+    // The core masks X, Y and Z unless the layout is 6; online it keeps all six (both machines
+    // must step alike) and the mask applies to the pads sent.
     void SetButtonLayout(int buttonLayout) override;
     void SendQuitMessage();
     void ClientReconnect();
     void OnEnterBackGround();
     void OnEnterForeGround();
     // The last frame copied, rows bottom to top: the screen texture's order.
-    const std::vector<uint8_t>& GetRawImgData();
+    const std::vector<uint8_t>& GetRawImgData() override;
     int GetValueAtAddress(uint32_t address, bool isShort, bool isDecimal);
     void SetValueAtAddress(uint32_t address, uint32_t value, bool isShort);
     int GetByteAtAddress(uint32_t address);
@@ -154,6 +160,7 @@ private:
     engine::Routine ShowFailure(Failure failure);
 
     std::atomic<ConsoleState> state_{ConsoleState::Idle};
+    int buttonLayout_ = 6;  // the core's own until a layout is applied
     bool shuttingDown_ = false;
     bool reportedStop_ = false;
 };

@@ -10,39 +10,6 @@
 
 namespace engine {
 
-// ---------------------------------------------------------------- stream
-
-AudioStream::AudioStream(int sampleRate, int channels, double capacitySeconds)
-    : sampleRate_(sampleRate),
-      channels_(channels),
-      capacity_(static_cast<size_t>(capacitySeconds * sampleRate) * channels) {}
-
-void AudioStream::Write(const float* samples, size_t frames) {
-    std::lock_guard lock(mutex_);
-    buffer_.insert(buffer_.end(), samples, samples + frames * channels_);
-    if (buffer_.size() > capacity_)
-        buffer_.erase(buffer_.begin(), buffer_.begin() + (buffer_.size() - capacity_));
-}
-
-size_t AudioStream::Pull(float* out, size_t frames) {
-    std::lock_guard lock(mutex_);
-    size_t n = std::min(frames, buffer_.size() / channels_);
-    std::copy(buffer_.begin(), buffer_.begin() + n * channels_, out);
-    buffer_.erase(buffer_.begin(), buffer_.begin() + n * channels_);
-    std::fill(out + n * channels_, out + frames * channels_, 0.0f);
-    return n;
-}
-
-size_t AudioStream::availableFrames() const {
-    std::lock_guard lock(mutex_);
-    return buffer_.size() / channels_;
-}
-
-void AudioStream::Clear() {
-    std::lock_guard lock(mutex_);
-    buffer_.clear();
-}
-
 // ---------------------------------------------------------------- outputs
 
 bool SilentAudioOutput::Start(AudioStream& stream) {

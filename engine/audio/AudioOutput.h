@@ -7,39 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioStream.h"
+
 namespace engine {
 
 class AudioSource;
-
-// Mixed PCM between the frame loop (which writes each frame's share) and an output device
-// (which pulls on its own thread). Interleaved float samples. Bounded: when nobody pulls, the
-// oldest samples go.
-class AudioStream {
-public:
-    AudioStream(int sampleRate, int channels, double capacitySeconds);
-    int sampleRate() const { return sampleRate_; }
-    int channels() const { return channels_; }
-
-    void Write(const float* samples, size_t frames);
-    // Copies up to `frames` frames into out; the rest of out is silence. Returns frames copied.
-    size_t Pull(float* out, size_t frames);
-    size_t availableFrames() const;
-    void Clear();
-
-private:
-    const int sampleRate_;
-    const int channels_;
-    const size_t capacity_;  // samples
-    mutable std::mutex mutex_;
-    std::deque<float> buffer_;
-};
 
 // Where the mixed sound goes. The desktop device pulls from the stream on its own thread;
 // the headless forms take it once per frame in Pump.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // Begins taking sound from `stream`; false when the device cannot open.
+    // Begins taking sound from `stream`; false when it cannot. An output whose device opens
+    // later (SdlAudioOutput) says true and plays nothing should that fail.
     virtual bool Start(AudioStream& stream) = 0;
     virtual void Stop() = 0;
     // After each frame's mix, on the main thread.

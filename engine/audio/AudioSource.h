@@ -31,7 +31,7 @@ public:
 
     // Starts `clip` from the beginning (nothing without a clip or while disabled).
     void Play();
-    // Ends the clip and every one-shot.
+    // Ends the clip and every one-shot (what was heard fades out over 5 ms).
     void Stop();
     void Pause();
     void UnPause();
@@ -46,7 +46,9 @@ public:
     void SetTime(float seconds);
     int activeOneShots() const { return static_cast<int>(oneShots_.size()); }
 
-    // Adds `frames` frames of this source into `out` at `rate` and advances its playback.
+    // Adds `frames` frames of this source into `out` at `rate` and advances its playback. A
+    // change of volume, mute or group level since the last mix moves smoothly across these
+    // frames.
     void Mix(float* out, size_t frames, int channels, int rate);
 
     void OnEnable() override;
@@ -59,9 +61,10 @@ private:
         double position = 0;  // clip frames
         float gain = 1;
         bool loop = false;
+        int release = -1;  // frames left of a fade-out after Stop; -1 while not stopping
     };
-    // Mixes one voice; false once it has ended.
-    bool MixVoice(Voice& v, float* out, size_t frames, int channels, int rate, float gain);
+    // Mixes one voice with the source's gain moving from g0 to g1; false once it has ended.
+    bool MixVoice(Voice& v, float* out, size_t frames, int channels, int rate, float g0, float g1);
     float Gain() const;
 
     float volume_ = 1;
@@ -70,7 +73,9 @@ private:
     bool paused_ = false;
     Voice main_;
     std::vector<Voice> oneShots_;
+    std::vector<Voice> releasing_;  // stopped voices fading out
     std::vector<float> feedBuffer_;
+    float mixedGain_ = -1;  // the gain the last mix ended at; < 0 before the first
 };
 
 }  // namespace engine

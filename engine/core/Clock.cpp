@@ -4,12 +4,21 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 std::atomic<int> g_offsetOverride{INT_MIN};
+std::mutex g_zoneMutex;
+std::shared_ptr<const LocalZoneRule> g_zoneRule;
+
+std::shared_ptr<const LocalZoneRule> ZoneRule() {
+    std::lock_guard lock(g_zoneMutex);
+    return g_zoneRule;
 }
+}  // namespace
 
 RealClock::RealClock() : start_(MonotonicSeconds()) {}
 
@@ -35,6 +44,7 @@ int64_t MonotonicTicks() {
 int LocalUtcOffsetSeconds(int64_t unixMs) {
     int o = g_offsetOverride.load();
     if (o != INT_MIN) return o;
+    if (auto rule = ZoneRule()) return (*rule)(unixMs);
     time_t t = static_cast<time_t>(unixMs / 1000);
     struct tm local {};
     if (!localtime_r(&t, &local)) return 0;
@@ -44,8 +54,15 @@ int LocalUtcOffsetSeconds(int64_t unixMs) {
 void SetLocalUtcOffsetOverride(int seconds) {
     g_offsetOverride = seconds;
 }
+
+void SetLocalZoneOverride(LocalZoneRule rule) {
+    std::lock_guard lock(g_zoneMutex);
+    g_zoneRule = rule ? std::make_shared<const LocalZoneRule>(std::move(rule)) : nullptr;
+}
+
 void ClearLocalUtcOffsetOverride() {
     g_offsetOverride = INT_MIN;
+    SetLocalZoneOverride(nullptr);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -43,9 +44,12 @@ double MonotonicSeconds();
 // 100-nanosecond ticks on the monotonic clock.
 int64_t MonotonicTicks();
 
-// Local time zone: offset from UTC in seconds at a given Unix time. Tests may fix the offset.
+// Local time zone: offset from UTC in seconds at a given Unix time. Tests may fix the offset,
+// or give a zone rule of their own (a zone with daylight saving); clearing removes either.
 int LocalUtcOffsetSeconds(int64_t unixMs);
 void SetLocalUtcOffsetOverride(int seconds);
+using LocalZoneRule = std::function<int(int64_t unixMs)>;
+void SetLocalZoneOverride(LocalZoneRule rule);
 void ClearLocalUtcOffsetOverride();
 
 }  // namespace engine

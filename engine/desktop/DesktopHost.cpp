@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/desktop/SdlAudioOutput.h"
 #include "engine/desktop/SdlEvents.h"
 #include "engine/desktop/SdlPresenter.h"
@@ -47,11 +50,27 @@ DesktopHost::DesktopHost(World& world, const HostOptions& options,
         if (presenter_) presenter_->UpdateScreenSize();
     };
     events_ = std::make_unique<SdlEvents>(world, input(), std::move(wiring));
+    if (!options.padScript.empty()) {
+        padScript_ = options.padScript;
+        std::stable_sort(padScript_.begin(), padScript_.end(),
+                         [](const PadStep& a, const PadStep& b) { return a.frame < b.frame; });
+        pad_ = SdlVirtualPad::Attach(options.padName);
+    }
     StartAudio(&MakeSdlAudioOutput);
+}
+
+void DesktopHost::ApplyPadScript() {
+    if (!pad_) return;
+    const int64_t frame = static_cast<int64_t>(world().frameCount()) + 1;
+    while (padNext_ < padScript_.size() && padScript_[padNext_].frame <= frame) {
+        pad_->Set(padScript_[padNext_].control, padScript_[padNext_].down);
+        ++padNext_;
+    }
 }
 
 DesktopHost::~DesktopHost() {
     StopAudio();  // the SDL device closes before SDL does
+    pad_.reset();
     events_.reset();
     presenter_.reset();
     if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -66,6 +85,7 @@ std::string DesktopHost::videoDriver() const {
 }
 
 void DesktopHost::PollEvents() {
+    ApplyPadScript();
     events_->Poll();
 }
 
@@ -92,6 +112,13 @@ std::unique_ptr<host::Host> OpenHost(World& world, HostOptions options) {
         if (auto window = OpenWindow(options))
             return std::unique_ptr<host::Host>(new DesktopHost(world, options, std::move(window)));
         if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+    if (!options.padScript.empty()) {
+        if (!options.audioOutput)
+            options.audioOutput = []() -> std::unique_ptr<AudioOutput> {
+                return std::make_unique<SilentAudioOutput>();
+            };
+        return std::unique_ptr<host::Host>(new DesktopHost(world, options, nullptr));
     }
     return std::make_unique<host::HeadlessHost>(world, std::move(options));
 }

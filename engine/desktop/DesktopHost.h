@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop/VirtualPad.h"
 #include "engine/host/Host.h"
 
 namespace engine {
@@ -26,6 +27,11 @@ enum class HostMode {
 struct HostOptions : host::HostOptions {
     HostMode mode = HostMode::Auto;
     std::string title;  // window title; empty: Application::productName()
+    // A scripted game controller (SdlVirtualPad) and what it presses; none when empty. A
+    // headless run with one starts SDL's events and game controllers only, and stays silent
+    // unless audioOutput says otherwise.
+    std::vector<PadStep> padScript;
+    std::string padName = SdlVirtualPad::kDefaultName;
 };
 
 // Whether a display is there to open a window on (DISPLAY or WAYLAND_DISPLAY set).
@@ -58,13 +64,19 @@ private:
     // Around a window already open (or none).
     DesktopHost(World& world, const HostOptions& options, std::unique_ptr<SdlPresenter> window);
 
+    void ApplyPadScript();
+
     std::unique_ptr<SdlEvents> events_;
     std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<SdlVirtualPad> pad_;
+    std::vector<PadStep> padScript_;  // by frame
+    size_t padNext_ = 0;
 };
 
 // The app's host. Headless (host::HeadlessHost, which starts no SDL subsystem at all) when
 // options.mode asks for it or, in Auto, when there is no display; otherwise a DesktopHost, or
-// a headless one when its window does not open.
+// a headless one when its window does not open. A headless run with a pad script is a
+// DesktopHost without a window, for SDL's game controllers.
 std::unique_ptr<host::Host> OpenHost(World& world, HostOptions options);
 
 // The engine's sound through the SDL audio device, for options.audioOutput.

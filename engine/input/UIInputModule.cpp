@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputAction.h"
+#include "engine/input/InputControl.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/UIActions.h"
 #include "engine/ui/EventSystem.h"
@@ -14,36 +15,56 @@ namespace engine {
 
 namespace {
 
-// Letters and digits pressed this frame go to the field (lower case); backspace removes one.
-// True when a letter was typed, so it does not navigate as well.
-bool TypeInto(InputField& field) {
-    auto* kb = Keyboard::current();
-    if (!kb) return false;
-    bool typed = false;
-    for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Digit0); ++k) {
-        const Key key = static_cast<Key>(k);
-        if (!(*kb)[key].wasPressedThisFrame()) continue;
-        char c = 0;
-        if (key <= Key::Z)
-            c = static_cast<char>('a' + (k - static_cast<int>(Key::A)));
-        else if (key == Key::Digit0)
-            c = '0';
-        else
-            c = static_cast<char>('1' + (k - static_cast<int>(Key::Digit1)));
-        field.Type(c);
-        typed = true;
+// The character a key types on a US layout, or 0.
+char Typed(Key key, bool shift) {
+    static constexpr std::string_view kDigits = "1234567890", kShifted = "!@#$%^&*()";
+    if (key >= Key::A && key <= Key::Z)
+        return static_cast<char>((shift ? 'A' : 'a') +
+                                 (static_cast<int>(key) - static_cast<int>(Key::A)));
+    if (key >= Key::Digit1 && key <= Key::Digit0) {
+        const size_t i = static_cast<size_t>(static_cast<int>(key) - static_cast<int>(Key::Digit1));
+        return shift ? kShifted[i] : kDigits[i];
     }
-    if ((*kb)[Key::Backspace].wasPressedThisFrame()) field.Backspace();
-    return typed;
+    switch (key) {
+        case Key::Space:
+            return ' ';
+        case Key::Period:
+            return shift ? '>' : '.';
+        case Key::Comma:
+            return shift ? '<' : ',';
+        case Key::Slash:
+            return shift ? '?' : '/';
+        case Key::Minus:
+            return shift ? '_' : '-';
+        case Key::Equals:
+            return shift ? '+' : '=';
+        case Key::Semicolon:
+            return shift ? ':' : ';';
+        default:
+            return 0;
+    }
 }
 
-// A letter key held on the keyboard (W, A, S and D also navigate).
-bool LetterHeld() {
-    auto* kb = Keyboard::current();
-    if (!kb) return false;
-    for (Key key : {Key::W, Key::A, Key::S, Key::D})
-        if ((*kb)[key].isPressed()) return true;
-    return false;
+// Types into a field that is being edited; true while one is, so that keys do not navigate.
+bool FeedEditedField(EventSystem& events) {
+    GameObject* selected = events.currentSelectedGameObject();
+    InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    Keyboard* kb = Keyboard::current();
+    if (!field || !field->isFocused() || !kb) return false;
+    if ((*kb)[Key::Enter].wasPressedThisFrame() || (*kb)[Key::NumpadEnter].wasPressedThisFrame() ||
+        (*kb)[Key::Escape].wasPressedThisFrame()) {
+        field->DeactivateInputField();
+        return true;
+    }
+    if ((*kb)[Key::Backspace].wasPressedThisFrame()) field->Backspace();
+    const bool shift = (*kb)[Key::LeftShift].isPressed() || (*kb)[Key::RightShift].isPressed();
+    std::string typed;
+    for (int k = static_cast<int>(Key::Space); k < static_cast<int>(Key::Count); ++k) {
+        const Key key = static_cast<Key>(k);
+        if (char c = Typed(key, shift); c && (*kb)[key].wasPressedThisFrame()) typed += c;
+    }
+    if (!typed.empty()) field->AppendText(typed);
+    return true;
 }
 
 }  // namespace
@@ -51,13 +72,13 @@ bool LetterHeld() {
 void UIInputModule::Update() {
     auto* events = GetComponent<EventSystem>();
     if (!events || !events->isActiveAndEnabled()) return;
-
-    GameObject* selected = events->currentSelectedGameObject();
-    InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
-    if (field) TypeInto(*field);
+    if (FeedEditedField(*events)) {
+        heldDirection_ = MoveDirection::None;
+        return;
+    }
 
     MoveDirection dir = MoveDirection::None;
-    if (auto* nav = UIActions::navigate(); nav && !(field && LetterHeld())) {
+    if (auto* nav = UIActions::navigate()) {
         Vector2 v = nav->ReadValue<Vector2>();
         if (std::fabs(v.x) >= moveDeadzone || std::fabs(v.y) >= moveDeadzone) {
             if (std::fabs(v.x) > std::fabs(v.y))

@@ -5,37 +5,69 @@
 
 namespace engine {
 
-void InputField::SetText(const std::string& value) {
-    std::string next = value;
-    if (characterLimit > 0 && next.size() > characterLimit) next.resize(characterLimit);
-    const bool changed = next != text_;
-    text_ = std::move(next);
+void InputField::SetText(std::string value) {
+    if (characterLimit > 0 && value.size() > static_cast<size_t>(characterLimit))
+        value.resize(static_cast<size_t>(characterLimit));
+    if (value == text_) return;
+    text_ = std::move(value);
     Show();
-    if (changed) onValueChanged.Invoke(text_);
+    onValueChanged.Invoke(text_);
 }
 
-bool InputField::Takes() const {
-    return isActiveAndEnabled() && IsInteractable();
+void InputField::ActivateInputField() {
+    if (!IsActive() || !IsInteractable()) return;
+    focused_ = true;
+    Show();
 }
 
-void InputField::Type(char c) {
-    if (!Takes() || (characterLimit > 0 && text_.size() >= characterLimit)) return;
-    SetText(text_ + c);
+void InputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    Show();
+    onEndEdit.Invoke(text_);
+}
+
+void InputField::AppendText(std::string_view typed) {
+    if (!focused_) return;
+    std::string next = text_;
+    for (char c : typed)
+        if (c >= 0x20 && c < 0x7f) next += c;
+    SetText(std::move(next));
 }
 
 void InputField::Backspace() {
-    if (!Takes() || text_.empty()) return;
+    if (!focused_ || text_.empty()) return;
     SetText(text_.substr(0, text_.size() - 1));
 }
 
-void InputField::OnEnable() {
-    Selectable::OnEnable();
+void InputField::OnPointerClick(PointerEventData& e) {
+    if (e.button != PointerButton::Left) return;
+    Select();
+    ActivateInputField();
+}
+
+void InputField::OnSubmit(BaseEventData&) {
+    ActivateInputField();
+}
+
+void InputField::OnDeselect(BaseEventData& e) {
+    DeactivateInputField();
+    Selectable::OnDeselect(e);
+}
+
+void InputField::OnDisable() {
+    focused_ = false;
+    Selectable::OnDisable();
+}
+
+void InputField::LateUpdate() {
+    Selectable::LateUpdate();
     Show();
 }
 
 void InputField::Show() {
-    if (auto* t = textComponent.get()) t->text = text_;
-    if (auto* p = placeholder.get()) p->gameObject()->SetActive(text_.empty());
+    if (auto* t = textComponent.get()) t->text = focused_ ? text_ + "|" : text_;
+    if (auto* p = placeholder.get()) p->gameObject()->SetActive(text_.empty() && !focused_);
 }
 
 }  // namespace engine

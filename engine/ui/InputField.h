@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -11,31 +11,36 @@ namespace engine {
 
 class Text;
 
-// A one-line text entry. While it is the selected object, typed characters go to it (the UI
-// input module hands them over); the text element shows the text, or the placeholder while it
-// is empty. A character limit of 0 means none.
-class InputField : public Selectable {
+// A one-line text entry. A click or Submit on it starts editing; while it edits, the UI input
+// module hands it the typed characters (and Backspace) instead of navigating, and Enter or
+// Escape ends it. The text shows in textComponent, the placeholder while the text is empty.
+class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     Ref<Text> textComponent;
     Ref<Text> placeholder;
-    size_t characterLimit = 0;
-    Event<std::string> onValueChanged;
+    int characterLimit = 0;  // 0: none
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
 
     const std::string& text() const { return text_; }
-    // Replaces the text (cut to the limit) and shows it.
-    void SetText(const std::string& value);
-    // Typing: a character at the end, and the last character removed; nothing while the field
-    // is not interactable or inactive.
-    void Type(char c);
+    void SetText(std::string value);
+    bool isFocused() const { return focused_; }
+    void ActivateInputField();
+    void DeactivateInputField();
+    // Typed input while focused (printable ASCII only).
+    void AppendText(std::string_view typed);
     void Backspace();
 
-    void OnEnable() override;
+    void OnPointerClick(PointerEventData& e) override;
+    void OnSubmit(BaseEventData& e) override;
+    void OnDeselect(BaseEventData& e) override;
+    void OnDisable() override;
+    void LateUpdate() override;
 
 private:
     void Show();
-    bool Takes() const;
-
     std::string text_;
+    bool focused_ = false;
 };
 
 }  // namespace engine

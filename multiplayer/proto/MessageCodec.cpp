@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 
+#include "msg_ingame.pb.h"
 #include "msg_system.pb.h"
 
 using google::protobuf::Descriptor;
@@ -189,7 +191,28 @@ void Normalise(Message& m) {
 
 }  // namespace
 
+namespace {
+// libprotobuf builds each file's reflection on first use behind its own once-flag. Building all
+// of it once, under a flag of ours, orders that work before any thread's first encode or
+// decode, also for race detectors that cannot see inside the library.
+void PrepareReflection() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto* factory = google::protobuf::MessageFactory::generated_factory();
+        for (const google::protobuf::FileDescriptor* file :
+             {proto::msg_system::LoginRequest::descriptor()->file(),
+              proto::msg_ingame::FrameInfo::descriptor()->file()}) {
+            for (int i = 0; i < file->message_type_count(); ++i) {
+                if (const Message* prototype = factory->GetPrototype(file->message_type(i)))
+                    prototype->GetReflection();
+            }
+        }
+    });
+}
+}  // namespace
+
 bool MessageCodec::Encode(const Message& message, std::string& out, std::string* error) {
+    PrepareReflection();
     bool needsCopy = false;
     if (!Inspect(message, needsCopy, error)) return false;
     if (!needsCopy) return message.SerializePartialToString(&out);
@@ -200,6 +223,7 @@ bool MessageCodec::Encode(const Message& message, std::string& out, std::string*
 }
 
 bool MessageCodec::Decode(std::string_view bytes, Message& message, std::string* error) {
+    PrepareReflection();
     if (bytes.size() > static_cast<size_t>(INT_MAX) ||
         !message.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
         return Fail(error, "not a valid " + message.GetDescriptor()->full_name());

@@ -7,24 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "common/Strings.h"
+
 namespace vh::servers {
 
 namespace {
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -65,13 +58,13 @@ std::string RecordedRequest::path() const {
 
 bool RecordedRequest::hasHeader(std::string_view name) const {
     for (auto& [k, v] : headers)
-        if (SameName(k, name)) return true;
+        if (common::EqualsNoCase(k, name)) return true;
     return false;
 }
 
 std::string RecordedRequest::header(std::string_view name) const {
     for (auto& [k, v] : headers)
-        if (SameName(k, name)) return v;
+        if (common::EqualsNoCase(k, name)) return v;
     return {};
 }
 
@@ -190,7 +183,7 @@ struct RecordingServer::Impl {
                 });
             }
         }
-        if (r.contentType.rfind("application/x-www-form-urlencoded", 0) == 0)
+        if (r.contentType.starts_with("application/x-www-form-urlencoded"))
             r.form = ParsePairs(r.body);
 
         Reply reply;

@@ -12,6 +12,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/Strings.h"
+#include "engine/io/Resources.h"
+
 namespace vh::servers {
 
 using json = nlohmann::ordered_json;
@@ -43,11 +46,20 @@ std::string RandomHex(size_t bytes) {
     return Hex(b.data(), b.size());
 }
 
-std::string Md5Hex(const std::string& data) {
+std::string Digest(const std::string& data, const EVP_MD* md) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out, &len, EVP_md5(), nullptr);
+    EVP_Digest(data.data(), data.size(), out, &len, md, nullptr);
     return Hex(out, len);
+}
+
+std::string Md5Hex(const std::string& data) {
+    return Digest(data, EVP_md5());
+}
+
+// The key a token is kept under.
+std::string TokenKey(const std::string& token) {
+    return Digest(token, EVP_sha256());
 }
 
 std::optional<int64_t> ParseInt(const std::string& s) {
@@ -65,11 +77,6 @@ bool IsUuidForm(const std::string& s) {
         if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
     }
     return true;
-}
-
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string Dump(const json& j) {
@@ -108,10 +115,10 @@ Reply StorageError(int httpStatus, const std::string& code, const std::string& m
 const char* kPlatformNames[] = {"UNKNOWN", "PC", "iOS", "Android"};
 
 bool IsForm(const RecordedRequest& r) {
-    return r.contentType.rfind("application/x-www-form-urlencoded", 0) == 0;
+    return r.contentType.starts_with("application/x-www-form-urlencoded");
 }
 bool IsMultipart(const RecordedRequest& r) {
-    return r.contentType.rfind("multipart/form-data", 0) == 0;
+    return r.contentType.starts_with("multipart/form-data");
 }
 
 bool Match(const std::vector<std::string>& seg, std::initializer_list<const char*> fixed,
@@ -178,23 +185,16 @@ Scripted Scripted::Drop() {
 
 // ---------------------------------------------------------------- state
 
-struct StudioBackend::State {
+struct StudioBackend::State : StoredState {
     mutable std::mutex mutex;
     std::string baseUrl;
+    std::unique_ptr<BackendStore> store;  // none: in memory
     Lobby lobby;
 
     std::string gameKey;
     int64_t tokenLifetimeSeconds = 30LL * 24 * 3600;
     std::optional<int64_t> fixedTimeMs;
-    struct Token {
-        std::string playerId;
-        int64_t expiresAtMs;
-    };
-    std::map<std::string, Token> tokens;
     std::map<std::string, std::string> authCodeAccounts;
-    std::map<std::string, std::string> accountPlayers;
-    std::map<std::string, BackendPlayer> players;
-    uint64_t nextId = 0;
 
     std::map<std::string, std::string> subscribers;  // lower-case address -> status
     struct ForceUpdate {
@@ -204,7 +204,6 @@ struct StudioBackend::State {
     };
     std::map<int, ForceUpdate> forceUpdates;
 
-    std::vector<BackendCell> cells;
     struct Ticket {
         std::string cellId;
         std::string signature;
@@ -213,7 +212,10 @@ struct StudioBackend::State {
     std::map<std::string, std::string> downloadSignatures;
 
     std::optional<std::string> configText = DefaultConfigText();
-    std::optional<std::string> mappingText = DefaultControllerMappingText();
+    std::optional<std::string> mappingText = [] {
+        std::string text = DefaultControllerMappingText();
+        return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+    }();
 
     struct GameData {
         std::string id, gameInfoId, userId, status;
@@ -262,7 +264,7 @@ struct StudioBackend::State {
         std::string access = "at-" + RandomHex(16);
         std::string refresh = "rt-" + RandomHex(16);
         int64_t expires = Now() + tokenLifetimeSeconds * 1000;
-        tokens[access] = {playerId, expires};
+        tokens[TokenKey(access)] = {playerId, expires};
         json data;
         data["accessToken"] = access;
         data["refreshToken"] = refresh;
@@ -281,8 +283,8 @@ struct StudioBackend::State {
 
     std::optional<Reply> CheckToken(const RecordedRequest& r, std::string& playerId) const {
         std::string h = r.header("X-Authorization");
-        if (h.rfind("Bearer ", 0) != 0) return EnvelopeReply(401, 401, 141, "Invalid token");
-        auto it = tokens.find(h.substr(7));
+        if (!h.starts_with("Bearer ")) return EnvelopeReply(401, 401, 141, "Invalid token");
+        auto it = tokens.find(TokenKey(h.substr(7)));
         if (it == tokens.end()) return EnvelopeReply(401, 401, 141, "Invalid token");
         if (it->second.expiresAtMs <= Now()) return EnvelopeReply(401, 401, 142, "Token expired");
         playerId = it->second.playerId;
@@ -501,10 +503,10 @@ struct StudioBackend::State {
     Reply Newsletter(const RecordedRequest& r) {
         if (auto bad = CheckGame(r)) return *bad;
         const std::string& mail = r.segments.back();
-        auto it = subscribers.find(Lower(mail));
+        auto it = subscribers.find(common::Lower(mail));
         json record;
         if (it != subscribers.end()) {
-            std::string id = Md5Hex(Lower(mail));
+            std::string id = Md5Hex(common::Lower(mail));
             record["id"] = id;
             record["email_address"] = mail;
             record["unique_email_id"] = id.substr(0, 10);
@@ -857,15 +859,55 @@ struct StudioBackend::State {
             if (it->remaining > 0 && --it->remaining == 0) scripts.erase(it);
             break;
         }
-        Reply reply = scripted && scripted->reply ? *scripted->reply : Dispatch(r);
+        Reply reply = scripted && scripted->reply ? *scripted->reply : Persisted(r);
         if (scripted) reply.delaySeconds = scripted->delaySeconds;
+        return reply;
+    }
+
+    // Runs `change` on the state (mutex held) and stores what it changed; a change that cannot
+    // be stored is undone.
+    template <class F>
+    auto Change(F&& change) {
+        StoredState before;
+        if (store) before = *this;
+        auto result = change();
+        common::Error err;
+        if (store && !store->Save(before, *this, &err)) {
+            std::fprintf(stderr, "studio_backend: %s\n", err.message.c_str());
+            static_cast<StoredState&>(*this) = std::move(before);
+        }
+        return result;
+    }
+
+    // Dispatch, with what it changed written to the store; a change that cannot be written is
+    // undone and answered as a failure.
+    Reply Persisted(const RecordedRequest& r) {
+        if (!store) return Dispatch(r);
+        StoredState before = *this;
+        Reply reply = Dispatch(r);
+        common::Error err;
+        if (!store->Save(before, *this, &err)) {
+            std::fprintf(stderr, "studio_backend: %s\n", err.message.c_str());
+            static_cast<StoredState&>(*this) = std::move(before);
+            return EnvelopeReply(500, 500, 500, "Storage failed");
+        }
         return reply;
     }
 };
 
 // ---------------------------------------------------------------- StudioBackend
 
-StudioBackend::StudioBackend() : state_(std::make_unique<State>()) {
+StudioBackend::StudioBackend() : StudioBackend(std::make_unique<State>()) {}
+
+std::unique_ptr<StudioBackend> StudioBackend::Open(const std::filesystem::path& dataDir,
+                                                   common::Error* err) {
+    auto state = std::make_unique<State>();
+    state->store = BackendStore::Open(dataDir, err);
+    if (!state->store || !state->store->Load(*state, err)) return nullptr;
+    return std::unique_ptr<StudioBackend>(new StudioBackend(std::move(state)));
+}
+
+StudioBackend::StudioBackend(std::unique_ptr<State> state) : state_(std::move(state)) {
     State* s = state_.get();
     server_ = std::make_unique<RecordingServer>([s](RecordedRequest& r) { return s->Handle(r); });
     std::lock_guard lock(s->mutex);
@@ -923,13 +965,18 @@ int64_t StudioBackend::serverTimeMs() const {
 
 std::string StudioBackend::IssueToken(const std::string& authCode) {
     std::lock_guard lock(state_->mutex);
-    return state_->IssueTokens(state_->PlayerFor(state_->AccountOf(authCode)))["accessToken"]
-        .get<std::string>();
+    return state_->Change([&] {
+        return state_->IssueTokens(state_->PlayerFor(state_->AccountOf(authCode)))["accessToken"]
+            .get<std::string>();
+    });
 }
 
 void StudioBackend::ExpireAllTokens() {
     std::lock_guard lock(state_->mutex);
-    for (auto& [k, t] : state_->tokens) t.expiresAtMs = std::min(t.expiresAtMs, state_->Now());
+    state_->Change([&] {
+        for (auto& [k, t] : state_->tokens) t.expiresAtMs = std::min(t.expiresAtMs, state_->Now());
+        return true;
+    });
 }
 
 void StudioBackend::MapAuthCode(const std::string& authCode, const std::string& account) {
@@ -939,7 +986,7 @@ void StudioBackend::MapAuthCode(const std::string& authCode, const std::string& 
 
 std::string StudioBackend::PlayerIdForAuthCode(const std::string& authCode) {
     std::lock_guard lock(state_->mutex);
-    return state_->PlayerFor(state_->AccountOf(authCode));
+    return state_->Change([&] { return state_->PlayerFor(state_->AccountOf(authCode)); });
 }
 
 std::optional<BackendPlayer> StudioBackend::Player(const std::string& playerId) const {
@@ -951,12 +998,16 @@ std::optional<BackendPlayer> StudioBackend::Player(const std::string& playerId) 
 
 void StudioBackend::SetPlayerAge(const std::string& playerId, int age) {
     std::lock_guard lock(state_->mutex);
-    if (auto it = state_->players.find(playerId); it != state_->players.end()) it->second.age = age;
+    state_->Change([&] {
+        if (auto it = state_->players.find(playerId); it != state_->players.end())
+            it->second.age = age;
+        return true;
+    });
 }
 
 void StudioBackend::SetSubscriber(const std::string& mail, const std::string& status) {
     std::lock_guard lock(state_->mutex);
-    state_->subscribers[Lower(mail)] = status;
+    state_->subscribers[common::Lower(mail)] = status;
 }
 
 void StudioBackend::SetForceUpdate(int os, int minimumVersion, std::string downloadUrl,
@@ -982,14 +1033,16 @@ std::optional<BackendCell> StudioBackend::Cell(const std::string& cellId) const 
 
 std::string StudioBackend::AddCell(const std::string& playerId, BackendCell cell) {
     std::lock_guard lock(state_->mutex);
-    if (cell.gameCellId.empty()) cell.gameCellId = state_->NewId();
-    cell.playerId = playerId;
-    if (cell.dateCreate.empty()) cell.dateCreate = FormatDate(state_->Now());
-    if (cell.dateUpdate.empty()) cell.dateUpdate = cell.dateCreate;
-    if (cell.status.empty()) cell.status = cell.file ? "UPLOADED" : "CREATED";
-    if (cell.file) cell.fileMd5 = Md5Hex(*cell.file);
-    state_->cells.push_back(cell);
-    return cell.gameCellId;
+    return state_->Change([&] {
+        if (cell.gameCellId.empty()) cell.gameCellId = state_->NewId();
+        cell.playerId = playerId;
+        if (cell.dateCreate.empty()) cell.dateCreate = FormatDate(state_->Now());
+        if (cell.dateUpdate.empty()) cell.dateUpdate = cell.dateCreate;
+        if (cell.status.empty()) cell.status = cell.file ? "UPLOADED" : "CREATED";
+        if (cell.file) cell.fileMd5 = Md5Hex(*cell.file);
+        state_->cells.push_back(cell);
+        return cell.gameCellId;
+    });
 }
 
 std::string StudioBackend::DownloadUrl(const std::string& cellId) const {
@@ -1014,11 +1067,8 @@ std::string StudioBackend::DefaultConfigText() {
 }
 
 std::string StudioBackend::DefaultControllerMappingText() {
-    return R"({"Android":{"generic":{"_model":"Generic Gamepad|USB Gamepad","A":"96,A","B":"97,B",)"
-           R"("X":"99,X","Y":"100,Y","L1":"102,L1","L2":"104,L2","R1":"103,R1","R2":"105,R2"},)"
-           R"("pad":{"_model":"Wireless Controller","Name":"Wireless Controller","A":"96,Cross",)"
-           R"("B":"97,Circle","X":"99,Square","Y":"100,Triangle","L1":"102,L1","L2":"104,L2",)"
-           R"("R1":"103,R1","R2":"105,R2","InvertY":"false"}}})";
+    // The packaged presets: the client then names and maps pads as it does without a backend.
+    return engine::Resources::LoadText("Configs/controller_mapping").value_or("");
 }
 
 std::string StudioBackend::AddGameData(const std::string& playerId, const std::string& gameInfoId) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The studio backend on 127.0.0.1, in memory, for tests and the desktop build.
+// The studio backend on 127.0.0.1, for tests and the desktop build: in memory, or kept in a
+// data folder across restarts (accounts, players, tokens and cells; see BackendStore).
 //
 // Services (one server; the client's host settings all point at it):
 //   authentication  <base>/pexsso/             platform logins, tokens and expiry
@@ -56,18 +57,26 @@
 //   {"datas": [...]}; the cell list is {"datas": [...]}; an unknown controller configuration
 //   is {404, 147, "Controller config not found"}; `platformOs` must be a platform name.
 // - Unknown paths or methods: HTTP 404 with {404, 404, "Not found"}.
+// - The controller-mapping file is the packaged presets ("Configs/controller_mapping" among
+//   the resources) unless SetControllerMappingText replaces it.
+// - Tokens are kept as their SHA-256 only. The older API's records live in memory only.
+// - A change that cannot be stored is answered with HTTP 500 {500, 500, "Storage failed"}
+//   and leaves the state as it was.
 //
 // Scripted replies (Script) take the place of the normal answer of one endpoint for a number
 // of requests without touching the state; a delay alone holds the normal answer back.
 // Every request, scripted or not, is recorded.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/Error.h"
+#include "servers/backend/BackendStore.h"
 #include "servers/backend/Lobby.h"
 #include "servers/backend/RecordingServer.h"
 
@@ -109,30 +118,6 @@ inline constexpr const char* kControllerConfigDownload = "GET /storage/controlle
 inline constexpr const char* kAny = "*";
 }  // namespace backend
 
-// A cloud save cell of the current API.
-struct BackendCell {
-    std::string gameCellId;
-    std::string playerId;
-    std::string checksum;
-    std::string dateCreate;
-    std::string dateUpdate;
-    int hoursNumber = 0;
-    std::string platformOS;
-    std::string status;
-    std::string lang;
-    std::string cheat;
-    std::string category;
-    std::optional<std::string> file;  // bytes in the storage
-    std::string fileMd5;              // lower-case hex MD5 of those bytes
-};
-
-struct BackendPlayer {
-    std::string playerId;
-    std::string username;
-    int age = -1;
-    std::optional<std::string> advertisingId;
-};
-
 // Older API records.
 struct BackendOlderCell {
     std::string id;
@@ -172,7 +157,11 @@ struct Scripted {
 
 class StudioBackend {
 public:
-    StudioBackend();  // serves at once
+    StudioBackend();  // serves at once, keeping its state in memory
+    // Serves at once with its state kept in `dataDir` (see BackendStore), as it was left there
+    // by the last run. Nothing when the store does not open (*err says why).
+    static std::unique_ptr<StudioBackend> Open(const std::filesystem::path& dataDir,
+                                               common::Error* err);
     ~StudioBackend();
     StudioBackend(const StudioBackend&) = delete;
     StudioBackend& operator=(const StudioBackend&) = delete;
@@ -256,6 +245,7 @@ public:
     struct State;
 
 private:
+    explicit StudioBackend(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
     std::unique_ptr<RecordingServer> server_;
 };

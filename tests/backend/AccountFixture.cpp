@@ -4,20 +4,15 @@
 #include "engine/input/InputSystem.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
-#include "engine/ui/Text.h"
 #include "framework/AppSettings.h"
-#include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
-#include "framework/DialogLoading.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
-#include "framework/SceneController.h"
 #include "input/TouchControlManager.h"
 #include "saves/GameSave.h"
 #include "scenes/FrameworkManagers.h"
 #include "services/AnalyticsManager.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/scenes/FixtureScenes.h"
 
 namespace vh::test {
@@ -90,52 +85,14 @@ void AccountTest::SwitchToDevice(size_t index) {
     BuildDevice();
 }
 
-BaseGameScene* AccountTest::screen() {
-    auto* sc = SceneController::instance();
-    return sc ? sc->CurrentGameScene() : nullptr;
-}
-
 void AccountTest::SignIn() {
     platform().SetAuthenticated(true);
     gameServices()->SignInMarquelServer("");
     ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     ASSERT_TRUE(Wait([&] { return account()->ListCloudSaveInfo().has_value(); }));
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(Wait([&] { return !account()->IsSaveSyncing(); }));
-}
-
-std::vector<BaseGameDialog*> AccountTest::Dialogs() {
-    auto* s = screen();
-    return s ? s->OpenDialogs() : std::vector<BaseGameDialog*>{};
-}
-
-std::string AccountTest::TopTitle() {
-    if (auto* c = Top<DialogConfirmation>()) return c->txtTitle ? c->txtTitle->text : "";
-    if (auto* y = Top<Dialog2Buttons>()) return y->txtTitle ? y->txtTitle->text : "";
-    if (auto* l = Top<DialogLoading>()) return l->txtTitle ? l->txtTitle->text : "";
-    return "";
-}
-
-std::string AccountTest::TopContent() {
-    if (auto* c = Top<DialogConfirmation>()) return c->txtContent ? c->txtContent->text : "";
-    if (auto* y = Top<Dialog2Buttons>()) return y->txtContent ? y->txtContent->text : "";
-    return "";
-}
-
-bool AccountTest::Click(engine::Component* owner, const std::string& path) {
-    if (!owner) return false;
-    auto* obj = owner->gameObject()->Find(path);
-    auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-    return button && button->Click();
-}
-
-void AccountTest::Run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) {
-        Step(1);
-        if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 }  // namespace vh::test

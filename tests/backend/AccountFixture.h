@@ -6,11 +6,11 @@
 
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
-#include "engine/ui/Button.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/GameManager.h"
 #include "platform/sdk/RecordingGameServices.h"
 #include "tests/backend/BackendFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 
 namespace vh::test {
 
@@ -36,7 +36,7 @@ protected:
     AccountManager* account() { return AccountManager::instance(); }
     ServicesManager* gameServices() { return ServicesManager::instance(); }
     GameManager* gm() { return GameManager::instance(); }
-    BaseGameScene* screen();
+    BaseGameScene* screen() { return player.Screen(); }
     Services& platform() { return *devices_[current_].services; }
 
     // The platform player of this device signs in with `authCode`, which the local backend
@@ -45,23 +45,8 @@ protected:
     // A backend login through the game services (platform user authenticated, auth code,
     // backend login); waits for the sign-in confirmation and the post-login steps.
     void SignIn();
-    // The top dialog of the screen, when it has that type.
-    template <class D>
-    D* Top() {
-        auto* s = screen();
-        return s ? dynamic_cast<D*>(s->GetCurrentDialog()) : nullptr;
-    }
-    std::vector<BaseGameDialog*> Dialogs();
-    // Title and content of the top dialog, whatever its kind.
-    std::string TopTitle();
-    std::string TopContent();
-    bool Click(engine::Component* owner, const std::string& path);
-    bool WaitFor(const std::function<bool()>& done, double seconds = 5) {
-        return Wait(done, seconds);
-    }
-    // Frames of game time (the manual clock), with the network answered in between.
-    void Run(double seconds);
 
+    PlayerDriver player;
     std::string authCode_ = "device-auth-code";
     std::string accountName_ = "player-one";
 

@@ -13,9 +13,11 @@
 #include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
-#include "services/AnalyticsManager.h"
-#include "tests/backend/AccountFixture.h"
+#include "platform/sdk/AnalyticsSdk.h"
 #include "servers/backend/RecordingServer.h"
+#include "services/AnalyticsManager.h"
+#include "services/FirebaseManager.h"
+#include "tests/backend/AccountFixture.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;
@@ -61,7 +63,7 @@ TEST_F(AccountSessionTest, NewsFlagFollowsTheFeedBody) {
     // Unreachable: the check waits and asks once the device is back.
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     account()->LoadNewsUpdate();
-    Run(2.5);
+    player.Play(2.5);
     EXPECT_TRUE(feed.requestCount() == 0);
     engine::Application::SetInternetReachability(
         engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -117,24 +119,29 @@ TEST_F(AccountSessionTest, ForcedUpdateAnswerIsStoredOncePerRun) {
 TEST_F(AccountSessionTest, AnEmptyAuthCodeStartsNothing) {
     account()->LoginGooglePlay("");
     Linger(0.1);
-    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_TRUE(player.Dialogs().empty());
     EXPECT_EQ(backend->RequestCount(), 0u);
 }
 
 TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
+    // Push messaging available and tracking with personal data: the user id is reported.
+    platform::sdk::AnalyticsSdk::ResetForTesting();
+    world().CreateObject("Push")->AddComponent<FirebaseManager>()->dependencyStatus =
+        FirebaseManager::DependencyStatus::Available;
+    GameConfigs::SetIsAnonymousTracking(false);
     account()->mIsCloudSave = false;
     platform().SetAuthenticated(true);
     gameServices()->isSigningServer = true;
     gameServices()->SignInMarquelServer("");
-    auto* loading = Top<DialogLoading>();
+    auto* loading = player.Top<DialogLoading>();
     ASSERT_TRUE(loading);
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
     EXPECT_FALSE(loading->txtButtonDone->gameObject()->parent()->activeSelf());  // no cancel
     EXPECT_TRUE(GameManager::mLoadingDialog.get() == loading);
 
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
     EXPECT_FALSE(GameManager::mLoadingDialog);
     EXPECT_TRUE(account()->IsAuthenticated());
     EXPECT_TRUE(account()->mIsCloudSave);  // forced on by the login
@@ -149,12 +156,12 @@ TEST_F(AccountSessionTest, LoginShowsItsStepsAndRunsThePostLoginChain) {
         if (e == be::kLoginGoogle || e == be::kProfile || e == be::kCellList) chain.push_back(e);
     EXPECT_EQ(chain, (std::vector<std::string>{be::kLoginGoogle, be::kProfile, be::kCellList}));
     bool userId = false;
-    for (auto& r : AnalyticsManager::instance()->sent)
-        if (r.name == "user_id") userId = true;
+    for (auto& c : platform::sdk::AnalyticsSdk::calls())
+        if (c.op == "SetUserProperty" && c.name == "user_id" && !c.value.empty()) userId = true;
     EXPECT_TRUE(userId);
 
     EXPECT_FALSE(account()->IsReadyToPromptForCloudSaveTransfer);
-    ASSERT_TRUE(Click(Top<DialogConfirmation>(), "ButtonOK"));
+    ASSERT_TRUE(player.Press(player.Top<DialogConfirmation>(), "ButtonOK"));
     EXPECT_TRUE(account()->IsReadyToPromptForCloudSaveTransfer);
 }
 
@@ -165,11 +172,11 @@ TEST_F(AccountSessionTest, ASecondLoginRetitlesTheRememberedLoadingDialog) {
     account()->LoginGooglePlay(authCode_);
     EXPECT_EQ(first->txtTitle->text, L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER"));
     int loadings = 0;
-    for (auto* d : Dialogs())
+    for (auto* d : player.Dialogs())
         if (dynamic_cast<DialogLoading*>(d)) ++loadings;
     EXPECT_EQ(loadings, 1);
     // The success closes it.
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     EXPECT_FALSE(GameManager::mLoadingDialog);
 }
 
@@ -182,9 +189,9 @@ TEST_F(AccountSessionTest, ALoginFailureRestoresTheCloudSettingAndShowsTheError)
     backend->Script(be::kLoginGoogle, Scripted::HttpError(500));
     account()->LoginGooglePlay("code-that-stays-secret");
     EXPECT_TRUE(account()->mIsCloudSave);  // on while the login runs
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
     EXPECT_FALSE(account()->mIsCloudSave);
     EXPECT_FALSE(account()->IsAuthenticated());
     EXPECT_FALSE(gameServices()->isSigningServer);

@@ -11,7 +11,6 @@
 #include "framework/AppSettings.h"
 #include "framework/GameConfigs.h"
 #include "platform/sdk/HttpsTrustPlugin.h"
-#include "tests/engine/net/NetTestSupport.h"
 
 namespace vh::test {
 
@@ -40,8 +39,9 @@ void BackendTest::WriteSettings(const std::map<std::string, std::string>& extra,
     nlohmann::ordered_json j;
     j["gameKey"] = kGameKey;
     if (pointAtBackend) {
-        j["corvaneBackendHost"] = backend->baseUrl();
-        j["corvaneStorageHost"] = backend->baseUrl();
+        const std::string url = backendUrl.empty() ? backend->baseUrl() : backendUrl;
+        j["corvaneBackendHost"] = url;
+        j["corvaneStorageHost"] = url;
     }
     j["corvaneRequestTimeoutSeconds"] = std::to_string(kTimeout);
     for (auto& [k, v] : extra) j[k] = v;

@@ -76,6 +76,9 @@ protected:
     std::string PrefsText() const;
 
     std::unique_ptr<StudioBackend> backend;
+    // Where the settings point the client: the in-process backend's address unless a test
+    // sets another (the backend program's) before SetUp.
+    std::string backendUrl;
     CorvaneSDK* sdk = nullptr;
 };
 

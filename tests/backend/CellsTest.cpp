@@ -29,11 +29,19 @@ protected:
         sdk->cheatEnabledSource = [] { return false; };
     }
 
+    // An upload's answer into `a`: its record when one came.
+    static CorvaneSDK::UploadAnswer RecordInto(Answer<GameCellDTO>& a) {
+        return [&a](const std::optional<GameCellDTO>& record, const std::string&) {
+            ++a.calls;
+            if (record) a.value = *record;
+        };
+    }
+
     // Uploads with the arguments the account session passes; waits for the answer.
     Answer<GameCellDTO> Upload(const std::string& cellID, const std::string& path = "") {
         Answer<GameCellDTO> a;
         sdk->UploadSave_New(path.empty() ? slot : path, cellID, kChecksum, 0, 1767225600123LL, "EN",
-                            true, 3, a.ok(), a.fail());
+                            true, 3, RecordInto(a), a.fail());
         EXPECT_TRUE(Wait([&] { return a.done(); }));
         Linger(0.05);
         EXPECT_EQ(a.calls, 1);
@@ -124,7 +132,7 @@ TEST_F(CellsTest, WithoutASessionTheUploadFailsAtOnceWhileTheListSendsTheStoredT
     StartSdk();
     ASSERT_FALSE(sdk->IsAuthenticated());
     Answer<GameCellDTO> a;
-    sdk->UploadSave_New(slot, "", kChecksum, 0, 1, "EN", false, 3, a.ok(), a.fail());
+    sdk->UploadSave_New(slot, "", kChecksum, 0, 1, "EN", false, 3, RecordInto(a), a.fail());
     ASSERT_TRUE(a.failure);  // before returning
     EXPECT_EQ(a.failure->code, 401);
     EXPECT_EQ(a.failure->message, "Unauthorized");
@@ -238,6 +246,16 @@ TEST_F(CellsTest, UnusableUploadFormsAndStorageFailuresEndTheChain) {
         }
         EXPECT_EQ(backend->RequestCount(), c.requests);
     }
+}
+
+// The account tries such an upload again; it is no failure.
+TEST_F(CellsTest, AMetadataWriteSuccessWithoutARecordIsAnsweredAsNoRecord) {
+    std::string id = backend->AddCell(player, BackendCell{});
+    backend->Script(be::kWriteCell, Scripted::Envelope(200, 0, "Success", "null"));
+    auto a = Upload(id);
+    EXPECT_FALSE(a.value);
+    EXPECT_FALSE(a.failure);
+    EXPECT_FALSE(engine::Prefs::HasKey(CorvaneSDK::CLOUD_SAVE_LAST_TIMESTAMP));
 }
 
 TEST_F(CellsTest, AMetadataWriteWithoutASuccessCallbackStoresNoTimestamp) {

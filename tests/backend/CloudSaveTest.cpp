@@ -2,6 +2,9 @@
 // offline save's upload, and the sync between two devices (two data directories).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "backend/AccountManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
@@ -11,8 +14,11 @@
 #include "framework/MyTime.h"
 #include "framework/MyUtilities.h"
 #include "saves/GameSave.h"
+#include "servers/backend/RecordingServer.h"
 #include "tests/backend/AccountFixture.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/StandInStateWriter.h"
+#include "tests/support/StateFiles.h"
 
 using namespace vh::test;
 namespace be = vh::test::backend;
@@ -34,18 +40,38 @@ protected:
         core_.write = [this](const std::string& path, SaveStateCompleted done) {
             const int slot = StandInStateWriter::SlotOf(store(), path);
             ++saves;
-            const bool ok = coreWrites && engine::Files::WriteAtomic(path, State(slot, saves));
+            const bool ok =
+                coreWrites &&
+                engine::Files::WriteAtomic(path, StateFileOf(slot >= 0 ? slot / GameSave::MAX_SLOT
+                                                                       : GameConfigs::indexGame(),
+                                                             State(slot, saves)));
             done(StandInStateWriter::Outcome(ok));
         };
         core_.Install();
     }
     StandInStateWriter core_;
+    // The text a save of the stand-in core carries (see tests/support/StateFiles.h).
     std::string State(int slot, int n) const {
-        return std::string("STATE\0", 6) + std::to_string(slot) + ":" + std::to_string(n) + ":" +
-               deviceTag;
+        return "STATE" + std::to_string(slot) + ":" + std::to_string(n) + ":" + deviceTag;
     }
+    // The text of the core's save in the slot, else the file's bytes as they are.
     std::string FileOf(int slot) {
-        return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+        const std::string file =
+            engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+        for (int title = 0; title < 3; ++title)
+            if (std::string tag = TagOfStateFile(file, title); !tag.empty()) return tag;
+        return file;
+    }
+    // A cloud cell of `category` holding a save of `title` that carries `text`.
+    std::string AddCloudSave(const std::string& category, int title, const std::string& text,
+                             bool withChecksum = true) {
+        BackendCell cell;
+        cell.category = category;
+        cell.lang = "EN";
+        cell.cheat = "False";
+        cell.file = StateFileOf(title, text);
+        if (withChecksum) cell.checksum = Md5(*cell.file);
+        return backend->AddCell(Player(), cell);
     }
     struct SaveResult {
         bool answered = false;
@@ -97,6 +123,8 @@ protected:
         Wait([&] { return o.done; }, seconds);
         return o;
     }
+
+    void ExpectAChangedSlotKeptAsABackup();
 
     int saves = 0;
     bool coreWrites = true;
@@ -175,7 +203,7 @@ TEST_F(CloudSaveTest, ASignedInSaveAnswersAfterItsUploadAndTheCellCarriesTheSlot
     EXPECT_EQ(cells[0].lang, "DE");
     EXPECT_EQ(cells[0].cheat, "True");
     EXPECT_EQ(cells[0].category, "1");
-    EXPECT_EQ(cells[0].file.value_or(""), FileOf(3));
+    EXPECT_EQ(cells[0].file, engine::Files::ReadText(store().GetSlotPath(3)));
     EXPECT_EQ(cells[0].checksum, store().GetSlotChecksum(3));
     auto create = backend->Last(be::kCreateCell);
     ASSERT_TRUE(create);
@@ -193,7 +221,7 @@ TEST_F(CloudSaveTest, ASignedInSaveAnswersAfterItsUploadAndTheCellCarriesTheSlot
     // The next save of that slot goes into the same cell.
     ASSERT_TRUE(Save(3).ok);
     EXPECT_EQ(backend->Cells(Player()).size(), 1u);
-    EXPECT_EQ(backend->Cells(Player())[0].file.value_or(""), FileOf(3));
+    EXPECT_EQ(backend->Cells(Player())[0].file, engine::Files::ReadText(store().GetSlotPath(3)));
 }
 
 TEST_F(CloudSaveTest, EveryUploadEndsAfterFourAttemptsIntoOneCell) {
@@ -232,6 +260,26 @@ TEST_F(CloudSaveTest, EveryUploadEndsAfterFourAttemptsIntoOneCell) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(backend->Requests(be::kWriteCell).size(), 4u);
     EXPECT_FALSE(store().IsExist(2));
+}
+
+// A success reply that brings no record is an upload to try again, not a failure.
+TEST_F(CloudSaveTest, ASuccessWithoutARecordIsTriedAgain) {
+    SignIn();
+    GameConfigs::SetIndexGame(0);
+    backend->Script(be::kWriteCell, Scripted::Envelope(200, 0, "Success", "null"), 1);
+    auto r = Save(0, 10);
+    ASSERT_TRUE(r.answered);
+    EXPECT_TRUE(r.ok) << "the second attempt is stored";
+    EXPECT_EQ(backend->Requests(be::kWriteCell).size(), 2u);
+    EXPECT_EQ(backend->Cells(Player()).size(), 1u);
+    EXPECT_EQ(store().GetSlotSyncedChecksum(0), store().GetSlotChecksum(0));
+
+    backend->ClearRequests();
+    backend->Script(be::kWriteCell, Scripted::Envelope(200, 0, "Success", "null"), -1);
+    r = Save(0, 10);
+    ASSERT_TRUE(r.answered);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(backend->Requests(be::kWriteCell).size(), 4u);
 }
 
 TEST_F(CloudSaveTest, TheOfflineSaveGoesIntoAChosenSlotAndStartsTheCellList) {
@@ -331,14 +379,13 @@ TEST_F(CloudSaveTest, AFailedOrCorruptDownloadLeavesTheOldSlotAndReportsFailure)
         SwitchToDevice(c.corrupt ? 2 : 1);
         InstallCore();
         // Cloud: a newer save of slot 0 (title 0); device: an older one.
-        const std::string cloudBytes = std::string("cloud save of ") + c.name;
         BackendCell cell;
         cell.category = "0";
         cell.lang = "EN";
         cell.cheat = "False";
-        cell.file = cloudBytes;
+        cell.file = StateFileOf(0, std::string("cloud save of ") + c.name);
         cell.checksum = c.corrupt ? "0123456789ABCDEF0123456789ABCDEF"  // not that file's
-                                  : "";
+                                  : Md5(*cell.file);
         backend->AddCell(Player(), cell);
         engine::Files::WriteAtomic(store().GetSlotPath(0), "the old local save");
         store().SetSlotLanguage(0, "DE");
@@ -358,13 +405,175 @@ TEST_F(CloudSaveTest, AFailedOrCorruptDownloadLeavesTheOldSlotAndReportsFailure)
     }
 }
 
+// Cloud copies that cannot be trusted never take a local slot's place: whatever the reply, the
+// local save stays byte for byte, nothing is kept aside, and the sync reports FAILED.
+TEST_F(CloudSaveTest, HostileRepliesLeaveTheLocalSlotAndFailTheSync) {
+    // Another server on another port, serving a good save of the first title.
+    const std::string elsewhere = StateFileOf(0, "served by another port");
+    RecordingServer other([elsewhere](RecordedRequest&) {
+        Reply r;
+        r.body = elsewhere;
+        r.contentType = "application/octet-stream";
+        return r;
+    });
+    const std::string html = "<html><body>Service unavailable</body></html>\r\n";
+    const std::string junk(5u << 20, 'j');
+    auto redirect = [&] {
+        Scripted s;
+        s.reply = Reply::Redirect(302, other.url("/cells/0"));
+        return s;
+    };
+    struct Case {
+        const char* name;
+        // The cell's checksum: "" none, "file" the stored file's, else this text's MD5.
+        std::string checksumOf;
+        std::optional<Scripted> download;  // the storage's reply instead of the file
+        std::optional<Scripted> list;      // the cell list's reply instead of the list
+    };
+    const std::vector<Case> cases{
+        {"empty checksum", "", std::nullopt, std::nullopt},
+        {"wrong MD5", "something else", std::nullopt, std::nullopt},
+        {"body cut at close", "file", Scripted::Drop(), std::nullopt},
+        {"an HTML page as 200", html, Scripted::Body(html), std::nullopt},
+        {"5 MiB over the state cap", junk, Scripted::Body(junk), std::nullopt},
+        {"a redirect to another port", elsewhere, redirect(), std::nullopt},
+        {"a malformed cell list", "file", std::nullopt,
+         Scripted::Envelope(200, 0, "Success",
+                            R"([{"gameCellId":"65f1a2b300000000000000aa","checksum":7,)"
+                            R"("url":["x"],"category":"0"}])")},
+    };
+    const std::string local = StateFileOf(0, "the local save");
+    size_t index = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->ClearRequests();
+        accountName_ = std::string("hostile-") + std::to_string(index);
+        SwitchToDevice(index++);
+        InstallCore();
+        BackendCell cell;
+        cell.category = "0";
+        cell.lang = "EN";
+        cell.cheat = "False";
+        cell.file = StateFileOf(0, "the cloud's save");
+        cell.checksum = c.checksumOf.empty()     ? ""
+                        : c.checksumOf == "file" ? Md5(*cell.file)
+                                                 : Md5(c.checksumOf);
+        backend->AddCell(Player(), cell);
+        ASSERT_TRUE(engine::Files::WriteAtomic(store().GetSlotPath(0), local));
+        if (c.download) backend->Script(be::kStorageDownload, *c.download, -1);
+        if (c.list) backend->Script(be::kCellList, *c.list, -1);
+
+        platform().SetAuthenticated(true);
+        gameServices()->SignInMarquelServer("");
+        ASSERT_TRUE(Wait([&] { return !backend->Requests(be::kCellList).empty(); }));
+        auto outcome = AwaitSync();
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.error, Error::FAILED);
+        EXPECT_EQ(engine::Files::ReadText(store().GetSlotPath(0)), local);
+        const auto folder = std::filesystem::path(store().GetSlotPath(0)).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".backup-"), std::string::npos)
+                << entry.path();
+        EXPECT_FALSE(engine::Files::Exists(store().GetSlotPath(0) + ".download"));
+        // The same holds for a sync asked for again.
+        account()->SyncSave(true);
+        outcome = AwaitSync();
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.error, Error::FAILED);
+        EXPECT_EQ(engine::Files::ReadText(store().GetSlotPath(0)), local);
+        if (std::string(c.name) == "empty checksum") {
+            EXPECT_TRUE(backend->Requests(be::kStorageDownload).empty()) << "not even fetched";
+        }
+        gameServices()->SignOut();
+        backend->ClearScripts();
+    }
+}
+
+// A local save made since the last sync is not lost to the cloud's copy: it is kept beside the
+// slot as a dated backup, and the slot takes the cloud's copy. A slot that did not change
+// since it was synced takes the new copy without a backup.
+void CloudSaveTest::ExpectAChangedSlotKeptAsABackup() {
+    auto fileOf = [&](int slot) {
+        return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+    };
+    auto backupsOf = [&](int slot) {
+        std::vector<std::string> found;
+        const std::filesystem::path file = store().GetSlotPath(slot);
+        const std::string prefix = file.filename().string() + ".backup-";
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    };
+    // Device A saves and uploads: its slot and the cloud agree.
+    SignIn();
+    ASSERT_TRUE(Save(0).ok);
+    // Device B brings it down, saves over it and uploads.
+    deviceTag = "B";
+    SwitchToDevice(1);
+    InstallCore();
+    SignIn();
+    ASSERT_TRUE(Save(0).ok);
+    const std::string fromB = fileOf(0);
+    // Back on A, before it signs in again: a save that stays on the device.
+    deviceTag = "A";
+    SwitchToDevice(0);
+    InstallCore();
+    ASSERT_TRUE(Save(0).ok);
+    const std::string mine = fileOf(0);
+    {
+        LogCapture log;
+        SignIn();  // its sync brings B's save down
+        EXPECT_EQ(fileOf(0), fromB);
+        EXPECT_TRUE(log.Contains("changed since its last sync"));
+    }
+    auto backups = backupsOf(0);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(engine::Files::ReadText(backups[0]), mine);
+
+    // A slot unchanged since its sync takes the next copy without another backup.
+    deviceTag = "B";
+    SwitchToDevice(1);
+    InstallCore();
+    SignIn();
+    ASSERT_TRUE(Save(0).ok);
+    const std::string again = fileOf(0);
+    SwitchToDevice(0);
+    InstallCore();
+    SignIn();
+    EXPECT_EQ(fileOf(0), again);
+    EXPECT_EQ(backupsOf(0).size(), 1u);
+}
+
+TEST_F(CloudSaveTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown) {
+    ExpectAChangedSlotKeptAsABackup();
+}
+
+// The same against the backend program, as scripts/run starts it, with its data in a folder.
+class CloudSaveProgramTest : public CloudSaveTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_.Start(STUDIO_BACKEND_PROGRAM,
+                                   {"--data", (folder_.path() / "backend").string()}));
+        backendUrl = program_.firstLine();
+        CloudSaveTest::SetUp();
+    }
+    void TearDown() override {
+        CloudSaveTest::TearDown();
+        EXPECT_EQ(program_.Stop(), 0);
+    }
+    TempDir folder_;
+    ServerProcess program_;
+};
+
+TEST_F(CloudSaveProgramTest, AChangedLocalSlotIsKeptAsABackupWhenTheCloudCopyComesDown) {
+    ExpectAChangedSlotKeptAsABackup();
+}
+
 TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
-    BackendCell cell;
-    cell.category = "0";
-    cell.file = "late cloud save";
-    backend->AddCell(Player(), cell);
+    AddCloudSave("0", 0, "late cloud save");
     engine::Files::WriteAtomic(store().GetSlotPath(0), "local save");
-    backend->Script(be::kStorageDownload, Scripted::Delay(1.0), -1);
+    backend->Script(be::kStorageDownload, Scripted::Delay(1.5), -1);
 
     platform().SetAuthenticated(true);
     gameServices()->SignInMarquelServer("");
@@ -376,14 +585,14 @@ TEST_F(CloudSaveTest, ATimeOutCancelsTheDownloadsStillRunning) {
                                                o.error = e;
                                            },
                                            15);
-    Run(14.9);
+    player.Play(14.9);
     EXPECT_FALSE(o.done);
-    Run(0.2);
+    player.Play(0.2);
     ASSERT_TRUE(o.done);
     EXPECT_EQ(o.error, Error::TIMEOUT);
     EXPECT_FALSE(account()->IsSaveSyncing());
     // The held reply comes after the time-out and writes nothing.
-    Linger(1.3);
+    Linger(1.8);
     EXPECT_EQ(FileOf(0), "local save");
 }
 
@@ -414,17 +623,13 @@ TEST_F(CloudSaveTest, SyncWithoutACachedListChangesNothing) {
 TEST_F(CloudSaveTest, CellsFindTheirTitleByCategoryAndTheirSlotByPosition) {
     // The last title gets five cells: the first three fill its slots, the rest are ignored.
     std::vector<std::string> ids;
-    auto add = [&](const std::string& category, const std::string& bytes) {
-        BackendCell cell;
-        cell.category = category;
-        cell.file = bytes;
-        cell.checksum = Md5(bytes);
-        ids.push_back(backend->AddCell(Player(), cell));
+    auto add = [&](const std::string& category, int title, const std::string& text) {
+        ids.push_back(AddCloudSave(category, title, text));
     };
-    add("DV2", "second title, first cell");
-    add("", "no category");
-    add("1", "second title, second cell");
-    for (int i = 0; i < 5; ++i) add(i % 2 ? "DV3" : "2", "third title " + std::to_string(i));
+    add("DV2", 1, "second title, first cell");
+    add("", 0, "no category");
+    add("1", 1, "second title, second cell");
+    for (int i = 0; i < 5; ++i) add(i % 2 ? "DV3" : "2", 2, "third title " + std::to_string(i));
     SignIn();
     EXPECT_EQ(FileOf(0), "no category");  // counted for the title filtered first
     EXPECT_EQ(FileOf(3), "second title, first cell");
@@ -445,11 +650,11 @@ TEST_F(CloudSaveTest, TheBackgroundPostponesAPendingUploadFifteenSeconds) {
     account()->SaveGame(0, [&](bool) { answered = true; });
     ASSERT_TRUE(account()->HasUploadTimer());
     world().SetApplicationPause(true);
-    Run(1);
+    player.Play(1);
     world().SetApplicationPause(false);
-    Run(14.8);
+    player.Play(14.8);
     EXPECT_TRUE(backend->Requests(be::kCreateCell).empty());
-    Run(0.3);
+    player.Play(0.3);
     ASSERT_TRUE(Wait([&] { return answered; }));
     EXPECT_EQ(backend->Requests(be::kCreateCell).size(), 1u);
 }

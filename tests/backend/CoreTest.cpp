@@ -149,7 +149,8 @@ TEST_F(BackendTest, TokenTestAnswers) {
 
     // With a token: the answer follows a fresh server time.
     sdk->accessToken = "some-token";
-    engine::Prefs::SetString(CorvaneSDK::TOKEN_EXPIRE, StudioBackend::FormatDate(kStartMs + 3600000));
+    engine::Prefs::SetString(CorvaneSDK::TOKEN_EXPIRE,
+                             StudioBackend::FormatDate(kStartMs + 3600000));
     EXPECT_TRUE(sdk->isAccessTokenValid());
     answer.reset();
     EXPECT_TRUE(sdk->isAccessTokenValid([&](const bool& v) { answer = v; }));

@@ -127,9 +127,9 @@ TEST_F(LeaderboardTest, AFullPageArmsTheNextPageAndAShortOneDoesNot) {
             // At the end of the list: a further page only 1.5 s after a full one was shown.
             d->scroolRect->SetVerticalNormalizedPosition(0);
             const size_t asked = Loads("LoadMoreScores");
-            Run(1.4);
+            player.Play(1.4);
             EXPECT_EQ(Loads("LoadMoreScores"), asked);
-            Run(0.2);
+            player.Play(0.2);
             const bool full =
                 page < c.pages.size() && c.pages[page] - (page ? c.pages[page - 1] : 0) == 20;
             EXPECT_EQ(Loads("LoadMoreScores"), asked + (full ? 1 : 0))
@@ -138,7 +138,7 @@ TEST_F(LeaderboardTest, AFullPageArmsTheNextPageAndAShortOneDoesNot) {
             EXPECT_EQ(platform().CallsNamed("LoadMoreScores").back().args[1], "20");
         }
         d->OnCloseClicked(std::string());
-        Run(0.6);
+        player.Play(0.6);
     }
 }
 
@@ -161,12 +161,12 @@ TEST_F(LeaderboardTest, WithoutAnswersTheButtonsComeBackAfterTenSeconds) {
     AddPlayers(3);
     platform().HoldLeaderboardAnswers(true);
     auto* d = OpenBoard();
-    Run(0.1);
+    player.Play(0.1);
     EXPECT_FALSE(ButtonsOn(d));
     EXPECT_TRUE(d->obIconLoading->activeSelf());
-    Run(9.7);
+    player.Play(9.7);
     EXPECT_FALSE(ButtonsOn(d));
-    Run(0.3);
+    player.Play(0.3);
     EXPECT_TRUE(ButtonsOn(d));
     EXPECT_FALSE(d->obIconLoading->activeSelf());
     EXPECT_TRUE(Rows(d->obList.get()).empty());
@@ -237,12 +237,12 @@ TEST_F(LeaderboardTest, ScrollToTheTopEndsAtTheTop) {
     auto* d = OpenBoard();
     ASSERT_TRUE(Wait([&] { return Ready(d); }));
     d->scroolRect->SetVerticalNormalizedPosition(0);
-    ASSERT_TRUE(Click(d, "ButtonTop"));
-    Run(0.2);
+    ASSERT_TRUE(player.Press(d, "ButtonTop"));
+    player.Play(0.2);
     const float midway = d->scroolRect->verticalNormalizedPosition();
     EXPECT_GT(midway, 0);
     EXPECT_LT(midway, 1);
-    Run(1);
+    player.Play(1);
     EXPECT_FLOAT_EQ(d->scroolRect->verticalNormalizedPosition(), 1);
 }
 
@@ -259,9 +259,9 @@ TEST_F(LeaderboardTest, SocialTabsLoadTheirBoardOnlyWhenTheyChange) {
               (std::vector<std::string>{gameServices()->GetLeaderboardID(), "1", "20", "1", "3"}));
     ASSERT_TRUE(Wait([&] { return Rows(d->mLeaderBoardContentTf.get()).size() == 4; }));
 
-    ASSERT_TRUE(Click(d, "Tabs/Global"));  // already active
+    ASSERT_TRUE(player.Press(d, "Tabs/Global"));  // already active
     EXPECT_EQ(platform().CountOf("LoadScores"), 1u);
-    ASSERT_TRUE(Click(d, "Tabs/Friend"));
+    ASSERT_TRUE(player.Press(d, "Tabs/Friend"));
     EXPECT_EQ(platform().CountOf("LoadScores"), 2u);
     EXPECT_EQ(platform().CallsNamed("LoadScores").back().args[3], "2");
     EXPECT_TRUE(d->mFriendTap->mActiveObj->activeSelf());
@@ -297,7 +297,7 @@ TEST_F(LeaderboardTest, SocialWithoutThePlatformUserStaysEmptyAndAsksNothing) {
     platform().SetAuthenticated(false);
     auto* d = OpenSocial();
     ASSERT_TRUE(d);
-    Run(0.2);
+    player.Play(0.2);
     EXPECT_EQ(screen()->GetCurrentDialog(), d);
     EXPECT_EQ(platform().CountOf("LoadScores"), 0u);
     EXPECT_TRUE(Rows(d->mLeaderBoardContentTf.get()).empty());
@@ -314,9 +314,9 @@ TEST_F(LeaderboardTest, ASocialRowTemplateWithoutTheRowComponentIsShownUnfilled)
 
 TEST_F(LeaderboardTest, TheInviteButtonGoesToTheRegisteredHandler) {
     auto* d = OpenSocial();
-    ASSERT_TRUE(Click(d, "ButtonInvite"));  // no handler: nothing
+    ASSERT_TRUE(player.Press(d, "ButtonInvite"));  // no handler: nothing
     engine::GameObject* got = nullptr;
     d->onInviteBtnClicked = [&](engine::GameObject* o) { got = o; };
-    ASSERT_TRUE(Click(d, "ButtonInvite"));
+    ASSERT_TRUE(player.Press(d, "ButtonInvite"));
     EXPECT_EQ(got, d->gameObject());
 }

@@ -35,19 +35,15 @@ protected:
         Step();
         return obj ? obj->GetComponent<GoogleSignIn>() : nullptr;
     }
-    bool Press(engine::Component* c) {
-        auto* b = c->GetComponent<engine::Button>();
-        return b && b->Click();
-    }
     bool LoadingTitled(const std::string& key) {
-        auto* l = Top<DialogLoading>();
+        auto* l = player.Top<DialogLoading>();
         return l && l->txtTitle && l->txtTitle->text == L::LoadKey(key);
     }
     // Every loading dialog title seen while running frames until `done`.
     std::vector<std::string> TitlesUntil(const std::function<bool()>& done) {
         std::vector<std::string> seen;
         Wait([&] {
-            if (auto* l = Top<DialogLoading>())
+            if (auto* l = player.Top<DialogLoading>())
                 if (seen.empty() || seen.back() != l->txtTitle->text)
                     seen.push_back(l->txtTitle->text);
             return done();
@@ -83,13 +79,13 @@ TEST_F(ServicesTest, TheButtonShowsSignedInOnlyAfterABackendLoginOnThisDevice) {
 
 TEST_F(ServicesTest, PressingTheButtonWhileSignedInSignsOutAtOnce) {
     SignIn();
-    Click(Top<DialogConfirmation>(), "ButtonOK");
+    player.Press(player.Top<DialogConfirmation>(), "ButtonOK");
     Step();
     auto* button = PlaceButton();
     engine::Prefs::SetInt(ServicesManager::hiScorePrefs, 900);
-    const size_t before = Dialogs().size();
-    ASSERT_TRUE(Press(button));
-    EXPECT_EQ(Dialogs().size(), before);  // no dialog
+    const size_t before = player.Dialogs().size();
+    ASSERT_TRUE(player.Press(button));
+    EXPECT_EQ(player.Dialogs().size(), before);  // no dialog
     EXPECT_EQ(platform().CountOf("SignOut"), 1u);
     EXPECT_FALSE(engine::Prefs::HasKey(ServicesManager::hiScorePrefs));
     EXPECT_FALSE(account()->IsAuthenticated());
@@ -99,13 +95,13 @@ TEST_F(ServicesTest, PressingTheButtonWhileSignedInSignsOutAtOnce) {
 
 TEST_F(ServicesTest, ThePressWhileSignedOutSignsInOnThePlatformThenAtTheBackend) {
     auto* button = PlaceButton();
-    ASSERT_TRUE(Press(button));
+    ASSERT_TRUE(player.Press(button));
     EXPECT_TRUE(LoadingTitled("_DIALOG_SIGNING_IN"));
     EXPECT_EQ(platform().CallsNamed("Authenticate").at(0).args.at(0), "interactive");
-    auto titles = TitlesUntil([&] { return Top<DialogConfirmation>() != nullptr; });
+    auto titles = TitlesUntil([&] { return player.Top<DialogConfirmation>() != nullptr; });
     EXPECT_EQ(titles, (std::vector<std::string>{L::LoadKey("_DIALOG_SIGNING_IN"),
                                                 L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER")}));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
     EXPECT_TRUE(account()->IsAuthenticated());
     Step();
     EXPECT_EQ(button->text->text, L::LoadKey("_SIGN_IN_LOG_OUT"));
@@ -114,7 +110,7 @@ TEST_F(ServicesTest, ThePressWhileSignedOutSignsInOnThePlatformThenAtTheBackend)
 TEST_F(ServicesTest, AnAuthenticatedPlatformUserGoesStraightToTheBackend) {
     platform().SetAuthenticated(true);
     auto* button = PlaceButton();
-    ASSERT_TRUE(Press(button));
+    ASSERT_TRUE(player.Press(button));
     auto titles = TitlesUntil([&] { return account()->IsAuthenticated(); });
     EXPECT_EQ(titles, std::vector<std::string>{L::LoadKey("_DIALOG_TITLE_SIGN_IN_GAME_SERVER")});
     EXPECT_EQ(platform().CountOf("Authenticate"), 0u);
@@ -137,9 +133,9 @@ TEST_F(ServicesTest, WithoutAnAuthCodeTheLoadingClosesAndTheErrorOpens) {
     platform().SetAuthenticated(true);
     platform().ScriptAuthCode(Outcome::Failure);
     gameServices()->SignInMarquelServer("");
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_ERROR"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_ERROR_GAME_SERVER"));
     EXPECT_FALSE(GameManager::mLoadingDialog);
     Linger(0.1);
     EXPECT_TRUE(backend->Requests(be::kLoginGoogle).empty());
@@ -168,14 +164,14 @@ TEST_F(ServicesTest, AFailedPlatformSignInLetsTheConnectionCheckChooseTheMessage
         gameServices()->PlatformSignin(nullptr);
         EXPECT_TRUE(LoadingTitled("_DIALOG_SIGNING_IN"));
         // The check waits up to 2 s for the ping.
-        Run(c.pingAnswers ? 0.2 : 2.2);
-        ASSERT_TRUE(Top<DialogConfirmation>());
-        EXPECT_EQ(TopTitle(), L::LoadKey(c.title));
-        EXPECT_EQ(TopContent(), L::LoadKey(c.content));
+        player.Play(c.pingAnswers ? 0.2 : 2.2);
+        ASSERT_TRUE(player.Top<DialogConfirmation>());
+        EXPECT_EQ(player.TopTitle(), L::LoadKey(c.title));
+        EXPECT_EQ(player.TopContent(), L::LoadKey(c.content));
         EXPECT_FALSE(GameManager::mLoadingDialog);
         EXPECT_EQ(pinged, std::vector<std::string>{gameServices()->connectionCheckHost});
-        Click(Top<DialogConfirmation>(), "ButtonOK");
-        Run(0.6);
+        player.Press(player.Top<DialogConfirmation>(), "ButtonOK");
+        player.Play(0.6);
     }
     EXPECT_FALSE(account()->IsAuthenticated());
 }
@@ -183,16 +179,16 @@ TEST_F(ServicesTest, AFailedPlatformSignInLetsTheConnectionCheckChooseTheMessage
 TEST_F(ServicesTest, AnOfflinePressOffersTheRetryThatSignsIn) {
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     auto* button = PlaceButton();
-    ASSERT_TRUE(Press(button));
-    auto* dialog = Top<Dialog2Buttons>();
+    ASSERT_TRUE(player.Press(button));
+    auto* dialog = player.Top<Dialog2Buttons>();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
     EXPECT_TRUE(dialog->CanBeClosedByPhysicalBackBtn());
     EXPECT_EQ(platform().CountOf("Authenticate"), 0u);
 
     engine::Application::SetInternetReachability(
         engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-    ASSERT_TRUE(Click(dialog, "ButtonPositive"));
+    ASSERT_TRUE(player.Press(dialog, "ButtonPositive"));
     ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
     EXPECT_EQ(platform().CountOf("Authenticate"), 1u);
 }
@@ -207,20 +203,20 @@ TEST_F(ServicesTest, SignInToContinueOpensABackendSessionAndNeverSignsOut) {
     ASSERT_FALSE(account()->IsAuthenticated());
 
     gameServices()->ShowRequiredSignIn();
-    auto* prompt = Top<Dialog2Buttons>();
+    auto* prompt = player.Top<Dialog2Buttons>();
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_REQUIRED_ANDROID"));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_DIALOG_CONTENT_SIGN_IN_REQUIRED_ANDROID"));
     EXPECT_EQ(prompt->txtButtonNamePositive->text, L::LoadKey("_DIALOG_BUTTON_SIGN_IN"));
     EXPECT_EQ(prompt->txtButtonNameNegative->text, L::LoadKey("_DIALOG_BUTTON_CANCEL"));
     EXPECT_TRUE(prompt->btnClose->activeSelf());
-    ASSERT_TRUE(Click(prompt, "ButtonPositive"));
+    ASSERT_TRUE(player.Press(prompt, "ButtonPositive"));
     ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
     EXPECT_EQ(platform().CountOf("SignOut"), 0u);
     EXPECT_TRUE(platform().localUser().authenticated);
 
     // Signed in already: the prompt's button changes nothing.
-    Run(0.6);
+    player.Play(0.6);
     gameServices()->SigninToContinue("");
     EXPECT_TRUE(account()->IsAuthenticated());
     EXPECT_EQ(platform().CountOf("SignOut"), 0u);
@@ -264,21 +260,21 @@ TEST_F(ServicesTest, TheOtherPlatformsButtonShowsItsNoticeWhenNoOutcomeCameInFiv
     EXPECT_EQ(button->text->text, L::LoadKey("_SIGN_IN_APPLE_ID"));
 
     platform().ScriptSignIn(Outcome::Failure);
-    ASSERT_TRUE(Press(button));
+    ASSERT_TRUE(player.Press(button));
     EXPECT_TRUE(button->IsCheckScheduled());
-    Run(4.8);
+    player.Play(4.8);
     EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
-    Run(0.3);
+    player.Play(0.3);
     ASSERT_TRUE(GameManager::dialogCheckingCallbackGameCenter);
-    EXPECT_EQ(TopTitle(), L::LoadKey("_SIGN_IN_APPLE_ID"));
-    EXPECT_EQ(TopContent(), L::LoadKey("_NOT_ENABLE_GAMECENTER_ON_DEVICE_SETTINGS"));
+    EXPECT_EQ(player.TopTitle(), L::LoadKey("_SIGN_IN_APPLE_ID"));
+    EXPECT_EQ(player.TopContent(), L::LoadKey("_NOT_ENABLE_GAMECENTER_ON_DEVICE_SETTINGS"));
 
     // An outcome cancels the check: a successful sign-in closes the notice and opens none.
     platform().SetAuthenticated(true);
-    ASSERT_TRUE(Press(button));
+    ASSERT_TRUE(player.Press(button));
     ASSERT_TRUE(Wait([&] { return account()->IsAuthenticated(); }));
     EXPECT_FALSE(button->IsCheckScheduled());
     EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
-    Run(5.5);
+    player.Play(5.5);
     EXPECT_FALSE(GameManager::dialogCheckingCallbackGameCenter);
 }

@@ -7,9 +7,9 @@
 #include "engine/io/Resources.h"
 #include "engine/net/Http.h"
 #include "platform/sdk/HttpsTrustPlugin.h"
-#include "tests/backend/BackendFixture.h"
 #include "servers/backend/RecordingServer.h"
 #include "servers/backend/TestCertificate.h"
+#include "tests/backend/BackendFixture.h"
 
 using namespace vh::test;
 using platform::sdk::HttpsTrustPlugin;

@@ -1,9 +1,7 @@
 #include "tests/crosspromo/PromoFixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "crosspromo/VLQPromoSettings.h"
 #include "engine/core/World.h"
@@ -49,24 +47,6 @@ std::string MetadataDocument(const std::string& imageBase, const std::vector<AdS
 
 std::filesystem::path AdImagesDir() {
     return PROMO_AD_IMAGES_DIR;
-}
-
-bool StepUntil(engine::World& world, const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        world.Step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void StepFor(engine::World& world, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        world.Step(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 PromoViews PlaceViews(engine::GameObject* backdrop) {

@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "servers/promo/PromoServer.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 
 namespace vh::test {
 
@@ -66,10 +67,6 @@ std::string MetadataDocument(const std::string& imageBase, const std::vector<AdS
 // Folder of the drawn ad images (build tree).
 std::filesystem::path AdImagesDir();
 
-// Runs frames until `done` or `seconds` of real time.
-bool StepUntil(engine::World& world, const std::function<bool()>& done, double seconds = 5);
-void StepFor(engine::World& world, double seconds);
-
 // The kit's two views from their templates on a 1280 x 720 canvas, with an event system.
 struct PromoViews {
     engine::GameObject* canvas = nullptr;
@@ -105,6 +102,7 @@ protected:
 
     std::unique_ptr<vh::servers::PromoServer> server;
     std::shared_ptr<RecordingPromoHandler> handler;
+    PlayerDriver player;
 };
 
 }  // namespace vh::test

@@ -83,7 +83,7 @@ TEST_F(ScreenshotTest, TheLaunchButtonAndTheFullScreenViewAtRestAndMidDrag) {
     Write("promo_fullscreen_drag.png");
     EXPECT_NEAR(views.view->scrollPosition(), 0.8f, 1e-3f);
     views.events->PointerUp({900 - 0.3f * 2560, 400});
-    for (int i = 0; i < 60 && views.view->isAnimating(); ++i) Step();
+    player.StepUntil([&] { return !views.view->isAnimating(); }, 60);
     EXPECT_EQ(views.view->ads()[views.view->currentAd].Name, "tide");
     EXPECT_EQ(handler->calls.back(), "view tide");
 }

@@ -44,7 +44,7 @@ protected:
     }
     void RunAnimation() {
         ASSERT_TRUE(views.view->isAnimating());
-        for (int i = 0; i < 120 && views.view->isAnimating(); ++i) Step();
+        player.StepUntil([&] { return !views.view->isAnimating(); });
         ASSERT_FALSE(views.view->isAnimating());
     }
     // A drag across the view that moves the scroll position by `by` (positive: to the next).
@@ -214,16 +214,13 @@ TEST_F(ViewsTest, TheDotsFollowTheCurrentAdAndTheRowFitsThem) {
 TEST_F(ViewsTest, TheBackKeyClosesTheViewAndTellsTheAppOnce) {
     engine::InputSystem::AddKeyboard();
     Open();
-    engine::InputSystem::PressKey(engine::Key::Escape);
+    player.Hold(engine::Key::Escape);
     Step();
     EXPECT_TRUE(views.placement->IsShowing()) << "on release";
-    engine::InputSystem::ReleaseKey(engine::Key::Escape);
+    player.Release(engine::Key::Escape);
     Step();
     EXPECT_FALSE(views.placement->IsShowing());
-    engine::InputSystem::PressKey(engine::Key::Escape);
-    Step();
-    engine::InputSystem::ReleaseKey(engine::Key::Escape);
-    Step();
+    player.Back();
     EXPECT_EQ(handler->calls, (Calls{"view comet", "close"}));
     // Closed, its images go back to the pool.
     for (const auto& ad : VLQPromo::metaData()->allAds)
@@ -242,7 +239,7 @@ TEST_F(ViewsTest, ThePlayButtonSaysPlayForFreeWithoutATextAndOpensTheStore) {
     views.view->WillShow(VLQPromo::metaData()->allAds, 0, std::nullopt);
     EXPECT_EQ(views.view->m_buttonTextField[0]->text, "PLAY FOR FREE");
     VLQPromo::RequestFullScreenView(2);
-    views.view->gameObject()->Find("PlayButton")->GetComponent<engine::Button>()->Click();
+    player.Press(views.view, "PlayButton");
     EXPECT_EQ(handler->calls.back(), "store tide");
 }
 

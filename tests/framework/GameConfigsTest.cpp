@@ -13,6 +13,7 @@
 #include "framework/AppSettings.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
+#include "platform/sdk/CountryDetectorAndroid.h"
 #include "tests/support/WorldFixture.h"
 
 using engine::SystemLanguage;
@@ -322,6 +323,68 @@ TEST_F(GameConfigsTest, PersistentPropertiesAndSmallHelpers) {
     EXPECT_EQ(AgeGatePolicy::RESTRICTED_AGE_OVERAGE(), 16);
     EXPECT_EQ(AgeGatePolicy::RESTRICTED_AGE_UNDERAGE(), 12);
     EXPECT_EQ(static_cast<int>(GameConfigs::TYPE_AGE::overage), 2);
+}
+
+// ---- the consent part
+
+TEST_F(GameConfigsTest, ConsentAccessorsKeepTheirKeysDefaultsAndInversions) {
+    // Nothing stored: no consent, generic ads, anonymous tracking, nothing changed.
+    EXPECT_FALSE(GameConfigs::ConsentAccepted());
+    EXPECT_FALSE(GameConfigs::CanCollectData());
+    EXPECT_TRUE(GameConfigs::IsAdTypeGeneric());
+    EXPECT_TRUE(GameConfigs::IsAnonymousTracking());
+    EXPECT_FALSE(GameConfigs::ConsentUpdated());
+    EXPECT_EQ(GameConfigs::SavedCountryType(), GameConfigs::TYPE_COUNTRY_INDEX::coppa);
+    EXPECT_EQ(GameConfigs::SavedCountryCode(), "");
+
+    struct Flag {
+        const char* key;
+        bool (*get)();
+        void (*set)(bool);
+        bool inverted;
+    };
+    const Flag flags[] = {
+        {"KEY_CONSENT_ACCEPTED", &GameConfigs::ConsentAccepted, &GameConfigs::SetConsentAccepted,
+         false},
+        {"KEY_AD_TYPE_SELECTION", &GameConfigs::IsAdTypeGeneric, &GameConfigs::SetIsAdTypeGeneric,
+         true},
+        {"KEY_TRACKING_ANONYMOUS", &GameConfigs::IsAnonymousTracking,
+         &GameConfigs::SetIsAnonymousTracking, true},
+        {"KEY_CONSENT_UPDATED", &GameConfigs::ConsentUpdated, &GameConfigs::SetConsentUpdated,
+         false},
+    };
+    for (const Flag& f : flags) {
+        for (bool value : {true, false}) {
+            f.set(value);
+            EXPECT_EQ(engine::Prefs::GetInt(f.key, -1), (value != f.inverted) ? 1 : 0) << f.key;
+            EXPECT_EQ(f.get(), value) << f.key;
+        }
+        engine::Prefs::SetInt(f.key, 2);  // neither 0 nor 1: true only at the exact value
+        EXPECT_FALSE(f.get()) << f.key;
+    }
+}
+
+TEST_F(GameConfigsTest, GivingConsentSnapshotsTheRegimeCountryAndLimitsOfTheRun) {
+    GameConfigs::eCountryType = GameConfigs::TYPE_COUNTRY_INDEX::ccpa;
+    GameConfigs::userAgeGateUnderage = 13;
+    GameConfigs::userAgeGateOverAge = 16;
+    GameConfigs::countryCode = "us";
+    GameConfigs::SetConsentAccepted(false);  // withdrawing takes no snapshot
+    EXPECT_EQ(GameConfigs::SavedLimitOverAge(), 13);
+    GameConfigs::SetConsentAccepted(true);
+    EXPECT_TRUE(GameConfigs::CanCollectData());
+    EXPECT_EQ(GameConfigs::SavedCountryType(), GameConfigs::TYPE_COUNTRY_INDEX::ccpa);
+    EXPECT_EQ(GameConfigs::SavedCountryCode(), "us");
+    EXPECT_EQ(GameConfigs::SavedLimitOverAge(), 16);
+    EXPECT_EQ(GameConfigs::SavedLimitUnderAge(), 13);
+
+    // The country code: the platform's, in lower case, kept once there is one.
+    GameConfigs::countryCode.clear();
+    CountryDetectorAndroid::SetDeviceCountryPlugin([] { return std::string("FR"); });
+    EXPECT_EQ(GameConfigs::CountryCode(), "fr");
+    CountryDetectorAndroid::SetDeviceCountryPlugin([] { return std::string("DE"); });
+    EXPECT_EQ(GameConfigs::CountryCode(), "fr");
+    CountryDetectorAndroid::SetDeviceCountryPlugin(nullptr);
 }
 
 // ---- where the keys and ids come from

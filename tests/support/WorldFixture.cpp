@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <random>
+#include <thread>
 
 #include "engine/core/MainThread.h"
 #include "engine/io/Device.h"
@@ -40,6 +41,25 @@ bool LogCapture::Contains(const std::string& text) const {
     for (auto& l : lines_)
         if (l.find(text) != std::string::npos) return true;
     return false;
+}
+
+bool StepUntil(engine::World& world, const std::function<bool()>& done, double seconds,
+               std::chrono::milliseconds pause) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        world.Step(1);
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
+void StepFor(engine::World& world, double seconds, std::chrono::milliseconds pause) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        world.Step(1);
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 void WorldTest::SetUp() {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,15 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+// Runs frames until `done` holds or `seconds` of real time pass, sleeping `pause` after each
+// frame: threads (the network, the core) move in real time while the manual clock moves only
+// with the frames.
+bool StepUntil(engine::World& world, const std::function<bool()>& done, double seconds = 5,
+               std::chrono::milliseconds pause = std::chrono::milliseconds(1));
+// Frames for a stretch of real time (to show that nothing more arrives).
+void StepFor(engine::World& world, double seconds,
+             std::chrono::milliseconds pause = std::chrono::milliseconds(2));
 
 // Each test gets a new data directory (with an empty preference store), device facts reset,
 // no resource overrides, and a world on a manual clock.

@@ -45,7 +45,7 @@ TEST_F(KitDialogsTest, AButtonRunsItsActionFirstThenTheDialogClosesAndDropsItsLi
     EXPECT_EQ(seen, std::vector<std::string>{"left in state 4"});  // still in Update
     EXPECT_EQ(d->State(), KitTest::State::Exit);
     engine::Ref<engine::Button> left = d->mButtonLeft.get(), right = d->mButtonRight.get();
-    ASSERT_TRUE(StepUntil([&] { return OpenPopups() == 0; }));
+    ASSERT_TRUE(player.StepUntil([&] { return OpenPopups() == 0; }));
     EXPECT_EQ(left->onClick.listenerCount(), 0u);
     EXPECT_EQ(right->onClick.listenerCount(), 0u);
     EXPECT_FALSE(left->gameObject()->activeInHierarchy());
@@ -59,7 +59,7 @@ TEST_F(KitDialogsTest, AButtonRunsItsActionFirstThenTheDialogClosesAndDropsItsLi
     ASSERT_TRUE(none->mDim);
     ASSERT_TRUE(none->mDim->Click());
     EXPECT_EQ(none->State(), KitTest::State::Exit);
-    ASSERT_TRUE(StepUntil([&] { return OpenPopups() == 0; }));
+    ASSERT_TRUE(player.StepUntil([&] { return OpenPopups() == 0; }));
 }
 
 TEST_F(KitDialogsTest, AReplacedDialogsListenersDieWithIt) {

@@ -15,6 +15,7 @@
 #include "framework/MyUtilities.h"
 #include "scenes/KitSampleScenes.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 #include "toolkit/MyKGUIBase.h"
 #include "toolkit/MyKGUIManager.h"
 #include "toolkit/MyKGUIStart.h"
@@ -54,18 +55,10 @@ protected:
     Kit::ESceneState CurrentSceneState() {
         return kit()->CurrentScene() ? kit()->CurrentScene()->State() : SceneState::Idle;
     }
-    // Steps until the condition holds; false after `frames` frames without it.
-    bool StepUntil(const std::function<bool()>& done, int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Step();
-        }
-        return done();
-    }
     // Shows a kit scene and runs frames until its panel (or, for Empty, its HUD) is up.
     void ShowAndSettle(Kit::ESceneID scene, Kit::EPanelID panel) {
         kit()->ShowScene(scene, panel);
-        ASSERT_TRUE(StepUntil([&] {
+        ASSERT_TRUE(player.StepUntil([&] {
             if (CurrentSceneState() != SceneState::Update || kit()->CurrentScene()->ID() != scene)
                 return false;
             if (panel != Kit::EPanelID::Empty)
@@ -87,16 +80,15 @@ protected:
     MyClasses::MyKGUIPanel* Hud() { return kit()->FindScene(Kit::ESceneID::MainMenu)->HUDPanel(); }
     // Presses the button of that name below a screen's root.
     bool Press(MyClasses::MyKGUIBase* screen, const std::string& name) {
-        engine::GameObject* obj =
-            screen ? MyClasses::MyUtilities::FindObject(screen->Root(), name) : nullptr;
-        auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-        return button && button->Click();
+        return player.PressNamed(screen ? screen->Root() : nullptr, name);
     }
     size_t OpenPopups() {
         size_t n = 0;
         for (auto& p : kit()->ListPopup()) n += p != nullptr;
         return n;
     }
+
+    PlayerDriver player;
 };
 
 }  // namespace vh::test

@@ -40,7 +40,7 @@ TEST_F(KitManagerTest, FirstShowSceneRunsTheWholeUnloadAndLoadOnTheShownScene) {
     engine::WorkerThreads::JoinAll();
     EXPECT_EQ(engine::GC::CollectionCount(), collections + 1);
 
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.StepUntil(
         [&] { return kit()->CurrentPanel() && kit()->CurrentPanel()->State() == State::Update; }));
     EXPECT_EQ(kit()->CurrentPanel()->ID(), P::MainMenuPanel);
     EXPECT_TRUE(kit()->CurrentPanel()->Root()->activeInHierarchy());
@@ -97,7 +97,7 @@ TEST_F(KitManagerTest, PosLoadInitialisesAtMostTwoPanelsAFrame) {
         for (auto& p : scene->ListPanel()) n += p->IsLoaded();
         return n;
     };
-    ASSERT_TRUE(StepUntil([&] { return CurrentSceneState() == SceneState::PosLoad; }));
+    ASSERT_TRUE(player.StepUntil([&] { return CurrentSceneState() == SceneState::PosLoad; }));
     std::vector<int> perFrame;
     while (CurrentSceneState() == SceneState::PosLoad) {
         const int before = loaded();
@@ -138,8 +138,8 @@ TEST_F(KitManagerTest, APanelSwitchGoesThroughExitAndInvisibleBeforeTheNextEnter
     // Asked for while the timer panel still appears, the menu comes once it is up.
     kit()->ShowPanel(P::MacroPanel);
     kit()->ShowPanel(P::MainMenuPanel);
-    ASSERT_TRUE(
-        StepUntil([&] { return kit()->CurrentPanel() == menu && menu->State() == State::Update; }));
+    ASSERT_TRUE(player.StepUntil(
+        [&] { return kit()->CurrentPanel() == menu && menu->State() == State::Update; }));
     EXPECT_FALSE(Panel(P::MacroPanel)->IsLoaded());
 }
 
@@ -158,7 +158,7 @@ TEST_F(KitManagerTest, EmptyShowsOnlyTheHudWhichRunsOnItsOwn) {
 
     // The HUD's menu button brings the first panel in.
     ASSERT_TRUE(Press(Hud(), "Menu"));
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.StepUntil(
         [&] { return kit()->CurrentPanel() && kit()->CurrentPanel()->State() == State::Update; }));
     EXPECT_EQ(kit()->CurrentPanel()->ID(), P::MainMenuPanel);
 }
@@ -229,9 +229,9 @@ TEST_F(KitManagerTest, ShowPopupOfAnOpenIdReusesItsRootAndHideAllSkipsFinishedEn
 
     // The dialog finishes and leaves an empty entry; closing all then skips it.
     dynamic_cast<MyClasses::MyKGUIPopup*>(dialog)->Hide();
-    ASSERT_TRUE(StepUntil([&] { return kit()->ListPopup().front() == nullptr; }));
+    ASSERT_TRUE(player.StepUntil([&] { return kit()->ListPopup().front() == nullptr; }));
     kit()->HideAllPopups(false);
-    ASSERT_TRUE(StepUntil([&] { return OpenPopups() == 0; }));
+    ASSERT_TRUE(player.StepUntil([&] { return OpenPopups() == 0; }));
     EXPECT_EQ(kit()->ListPopup().size(), 2u);
     EXPECT_FALSE(root->activeSelf());
     // A popup object is made for every showing; the root stays for the next one.
@@ -358,7 +358,7 @@ TEST_F(KitManagerTest, OnlyTheFirstStarterShowsItsSceneAfterItsDelay) {
     ASSERT_TRUE(MyClasses::MyKGUIStart::mIsStarted);
     Advance(1.0);
     EXPECT_EQ(kit()->NextScene()->ID(), S::MainMenu);
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.StepUntil(
         [&] { return kit()->CurrentPanel() && kit()->CurrentPanel()->State() == State::Update; }));
     EXPECT_EQ(kit()->CurrentPanel()->ID(), P::TimerPanel);
 }

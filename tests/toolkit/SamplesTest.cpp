@@ -23,7 +23,7 @@ protected:
     // Presses a tile of the menu panel and waits until its panel is up.
     void Open(const std::string& tile, P panel) {
         ASSERT_TRUE(Press(Panel(P::MainMenuPanel), tile)) << tile;
-        ASSERT_TRUE(StepUntil([&] {
+        ASSERT_TRUE(player.StepUntil([&] {
             return kit()->CurrentPanel() && kit()->CurrentPanel()->ID() == panel &&
                    kit()->CurrentPanel()->State() == State::Update;
         }));
@@ -64,7 +64,7 @@ TEST_F(KitSamplesTest, TheTimerPanelClimbsToOneHundredPercentOverThreeSeconds) {
 
     // Entering again restarts all three.
     ASSERT_TRUE(Press(Hud(), "Menu"));
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.StepUntil([&] {
         return kit()->CurrentPanel()->ID() == P::MainMenuPanel &&
                kit()->CurrentPanel()->State() == State::Update;
     }));
@@ -145,12 +145,12 @@ TEST_F(KitSamplesTest, TheCustomPopupCountsItsFramesInTensAndOpensTheDialogs) {
     EXPECT_EQ(one->mButton->gameObject()->GetChild(0)->GetComponent<engine::Text>()->text, "Close");
     Step(2);
     ASSERT_TRUE(one->mButton->Click());
-    ASSERT_TRUE(StepUntil([&] { return OpenPopups() == 1; }));
+    ASSERT_TRUE(player.StepUntil([&] { return OpenPopups() == 1; }));
 
     // "Menu" hides the popup and shows the menu panel.
     Open("Draw", P::DrawPanel);
     ASSERT_TRUE(Press(popup, "Menu"));
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.StepUntil(
         [&] { return OpenPopups() == 0 && kit()->CurrentPanel()->ID() == P::MainMenuPanel; }));
 }
 
@@ -170,7 +170,7 @@ TEST_F(KitSamplesTest, CloseAllClosesEveryPopupButLeavesTheWaitingPopup) {
     Step(2);
     EXPECT_EQ(OpenPopups(), 3u);
     ASSERT_TRUE(two->mButtonRight->Click());  // "Close All"
-    ASSERT_TRUE(StepUntil([&] { return OpenPopups() == 0; }, 10));
+    ASSERT_TRUE(player.StepUntil([&] { return OpenPopups() == 0; }, 10));
     EXPECT_TRUE(waiting->activeSelf());
 
     // The HUD takes the waiting popup down after its 5 seconds.
@@ -182,8 +182,8 @@ TEST_F(KitSamplesTest, BackReturnsThroughTheHistoryAndAnEmptyOneLeavesThePanelUp
     MyKGUIPanel* menu = Panel(P::MainMenuPanel);
     Open("Pool", P::PoolPanel);
     ASSERT_TRUE(Press(Hud(), "Back"));
-    ASSERT_TRUE(
-        StepUntil([&] { return kit()->CurrentPanel() == menu && menu->State() == State::Update; }));
+    ASSERT_TRUE(player.StepUntil(
+        [&] { return kit()->CurrentPanel() == menu && menu->State() == State::Update; }));
     // The menu's own entry only: it stays, and the history is used up.
     ASSERT_EQ(kit()->ListPanel(), std::vector<MyKGUIPanel*>{menu});
     ASSERT_TRUE(Press(Hud(), "Back"));
@@ -199,7 +199,7 @@ TEST_F(KitSamplesTest, BackReturnsThroughTheHistoryAndAnEmptyOneLeavesThePanelUp
 TEST_F(KitSamplesTest, TheSceneButtonsGoToGameplayWithOrWithoutItsPanelAndBack) {
     TestCustomPopup* popup = OpenCustomPopup();
     ASSERT_TRUE(Press(popup, "SceneWithout"));
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.StepUntil([&] {
         return CurrentSceneState() == SceneState::Update &&
                kit()->CurrentScene()->ID() == S::Gameplay;
     }));
@@ -209,12 +209,12 @@ TEST_F(KitSamplesTest, TheSceneButtonsGoToGameplayWithOrWithoutItsPanelAndBack) 
     ShowAndSettle(S::MainMenu, P::MainMenuPanel);
     popup = OpenCustomPopup();
     ASSERT_TRUE(Press(popup, "SceneWith"));
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.StepUntil([&] {
         return kit()->CurrentPanel() && kit()->CurrentPanel()->ID() == P::SplashPanel &&
                kit()->CurrentPanel()->State() == State::Update;
     }));
     ASSERT_TRUE(Press(kit()->CurrentPanel(), "MainMenuScene"));
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.StepUntil([&] {
         return kit()->CurrentPanel() && kit()->CurrentPanel()->ID() == P::MainMenuPanel &&
                kit()->CurrentPanel()->State() == State::Update;
     }));

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "engine/net/Http.h"
-#include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace vh::servers;

@@ -40,7 +40,7 @@ TEST_F(GraphicsSettingsDialogTest, FilterButtonCyclesAndReappliesTheScreenAtOnce
                  {0, "Filter: Classic", 0, engine::FilterMode::Point}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.label);
-        ASSERT_TRUE(Click(d, "ButtonFilter"));
+        ASSERT_TRUE(player.Press(d, "ButtonFilter"));
         EXPECT_EQ(engine::Prefs::GetInt("key_classic_filter", -1), s.stored);
         EXPECT_EQ(FilterLabel(d), s.label);
         EXPECT_EQ(ShaderOf(screen), ScreenShader(s.shader));
@@ -73,20 +73,20 @@ TEST_F(GraphicsSettingsDialogTest, PixelPerfectButtonTogglesLayoutAndPersists) {
     const std::string creditsOff = MyLocalizationManager::GetCredits();
     LogCapture log;
 
-    ASSERT_TRUE(Click(d, "ButtonPixelPerfect"));
+    ASSERT_TRUE(player.Press(d, "ButtonPixelPerfect"));
     EXPECT_TRUE(log.Contains("PixelPerfect Pressed"));
     EXPECT_EQ(engine::Prefs::GetInt("KEY_PIXEL_PERFECT", -1), 1);
     EXPECT_EQ(PixelLabel(d), "Pixel perfect: On");
     EXPECT_EQ(screen->PixelType, GraphicFilter::kPixelPerfect);
     EXPECT_NE(MyLocalizationManager::GetCredits(), creditsOff);
 
-    ASSERT_TRUE(Click(d, "ButtonPixelPerfect"));
+    ASSERT_TRUE(player.Press(d, "ButtonPixelPerfect"));
     EXPECT_EQ(engine::Prefs::GetInt("KEY_PIXEL_PERFECT", -1), 0);
     EXPECT_EQ(PixelLabel(d), "Pixel perfect: Off");
     EXPECT_EQ(screen->PixelType, GraphicFilter::kDefault);
 
-    ASSERT_TRUE(Click(d, "ButtonPixelPerfect"));
-    ASSERT_TRUE(Click(d, "ButtonFilter"));
+    ASSERT_TRUE(player.Press(d, "ButtonPixelPerfect"));
+    ASSERT_TRUE(player.Press(d, "ButtonFilter"));
     RestartWorld();
     EXPECT_EQ(engine::Prefs::GetInt("KEY_PIXEL_PERFECT", -1), 1);
     EXPECT_EQ(engine::Prefs::GetInt("key_classic_filter", -1), 1);
@@ -111,14 +111,14 @@ TEST_F(GraphicsSettingsDialogTest, OutOfRangeFilterShowsClassicAndMovesToSmooth)
 // plays only while sound is on.
 TEST_F(GraphicsSettingsDialogTest, WorksWithoutAScreenAndPlaysSelectOnlyWithSound) {
     DialogGraphicsSettings* d = Open();
-    ASSERT_TRUE(Click(d, "ButtonFilter"));
+    ASSERT_TRUE(player.Press(d, "ButtonFilter"));
     EXPECT_EQ(Playing("sfx_select"), 1);
-    ASSERT_TRUE(Click(d, "ButtonPixelPerfect"));
+    ASSERT_TRUE(player.Press(d, "ButtonPixelPerfect"));
     EXPECT_EQ(Playing("sfx_select"), 2);
     gm()->SaveSoundSetting(false);
     Advance(3);
-    ASSERT_TRUE(Click(d, "ButtonFilter"));
-    ASSERT_TRUE(Click(d, "ButtonPixelPerfect"));
+    ASSERT_TRUE(player.Press(d, "ButtonFilter"));
+    ASSERT_TRUE(player.Press(d, "ButtonPixelPerfect"));
     EXPECT_EQ(Playing("sfx_select"), 0);
     EXPECT_EQ(engine::Prefs::GetInt("key_classic_filter", -1), 2);
     EXPECT_EQ(engine::Prefs::GetInt("KEY_PIXEL_PERFECT", -1), 0);
@@ -127,7 +127,7 @@ TEST_F(GraphicsSettingsDialogTest, WorksWithoutAScreenAndPlaysSelectOnlyWithSoun
 TEST_F(GraphicsSettingsDialogTest, CloseButtonClosesTheDialog) {
     DialogGraphicsSettings* d = Open();
     ASSERT_EQ(screen()->GetCurrentDialog(), d);
-    ASSERT_TRUE(Click(d, "ButtonClose"));
+    ASSERT_TRUE(player.Press(d, "ButtonClose"));
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
 }
 

@@ -7,7 +7,9 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/render/SoftwareRenderer.h"
+#include "engine/gfx/render/TextLayout.h"
 #include "engine/io/Device.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
 #include "input/ControlNavigationHandler.h"
@@ -243,6 +245,80 @@ TEST_F(TutorialFlowTest, OverlayKeepsAcrossScenesAndTakesTheMainCamera) {
     ASSERT_EQ(TutorialFlow::instance(), flow);
     ASSERT_NE(engine::Camera::main(), nullptr);
     EXPECT_EQ(flow->_canvas->worldCamera.get(), engine::Camera::main());
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// The step's sentence is laid out where the renderer draws it, whole, and clear of the
+// highlighted object with its pulsing frame at its largest: for objects in a corner, in the
+// middle and at the bottom, at 16:9, 4:3 and 19.5:9.
+TEST_F(TutorialFlowTest, TheTextStaysClearOfTheHighlightAtEveryAspect) {
+    struct Size {
+        int width, height;
+    };
+    struct Place {
+        const char* name;
+        Vector2 anchor, position, size;
+    };
+    const Size sizes[] = {{1280, 720}, {1024, 768}, {2340, 1080}};
+    const Place places[] = {
+        {"Corner", {1, 1}, {-80, -80}, {120, 120}},     // the pause button
+        {"Middle", {0.5f, 0.5f}, {0, -40}, {380, 84}},  // a menu button
+        {"Bottom", {0.5f, 0}, {0, 70}, {380, 84}},
+        {"TopMiddle", {0.5f, 1}, {0, -200}, {380, 84}},
+    };
+    const std::string sentence =
+        "Change the controls, the screen filter and the sound here, or read how the buttons "
+        "work before the next game starts.";
+    for (const Size& size : sizes) {
+        engine::Screen::SetSize(size.width, size.height);
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                         place.name);
+            GameObject* target = AddButton(place.name, place.position);
+            target->rect().anchorMin = target->rect().anchorMax = place.anchor;
+            target->rect().sizeDelta = place.size;
+            flow->PlayAction(target, sentence, nullptr, nullptr);
+            Step(2);
+
+            // The highlight: the object and its frame at the pulse's peak.
+            engine::Rect lit = engine::RectLayout::ScreenRect(*target);
+            GameObject* fx = flow->psComponent->gameObject();
+            const engine::Rect fxRect = engine::RectLayout::ScreenRect(*fx);
+            const float grow = (1 + flow->psComponent->growth) / fx->rect().localScale.x;
+            const Vector2 c = fxRect.center();
+            const float w = fxRect.width * grow, h = fxRect.height * grow;
+            lit = {std::min(lit.x, c.x - w / 2), std::min(lit.y, c.y - h / 2),
+                   std::max(lit.width, w), std::max(lit.height, h)};
+
+            GameObject* label = flow->_txtDisplay->gameObject();
+            const engine::RectPlacement placed = engine::RectLayout::Compute(*label);
+            EXPECT_FALSE(Overlap(placed.screenRect, lit));
+            engine::TextBox box;
+            box.rect = placed.screenRect;
+            box.scale = std::fabs(placed.scale.y);
+            box.alignment = flow->_txtDisplay->alignment;
+            auto layout = engine::LayoutText(flow->_txtDisplay->Runs(), box);
+            if (!engine::Fonts::Instance().available()) continue;
+            EXPECT_GE(layout.lines, 1);
+            EXPECT_EQ(layout.droppedLines, 0) << "the whole sentence is shown";
+            for (const auto& g : layout.glyphs) {
+                const engine::Rect glyph{
+                    static_cast<float>(g.x), static_cast<float>(g.yTop - g.glyph->height),
+                    static_cast<float>(g.glyph->width), static_cast<float>(g.glyph->height)};
+                EXPECT_FALSE(Overlap(glyph, lit)) << "a letter under the highlight";
+                EXPECT_GE(glyph.y, 0);
+                EXPECT_LE(glyph.yMax(), static_cast<float>(size.height));
+                if (Overlap(glyph, lit)) break;
+            }
+            flow->EndAction(nullptr);
+            engine::Destroy(target);
+            Step();
+        }
+    }
+    engine::Screen::SetSize(1280, 720);
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // in, back to the main menu, and a load of that slot that continues from the saved state.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "emulation/play/DialogPause.h"
 #include "emulation/play/DialogSaveLoad.h"
 #include "emulation/play/DialogStartGame.h"
@@ -50,8 +47,9 @@ protected:
         engine::Prefs::SetInt(DialogPause::kTutorialDonePref, 1);
         // The game chooser's part: the first title.
         GameConfigs::selectedRomName = StringFormat(GameConfigs::kChosenRomTemplate, 1);
-        // Saves come from the real core.
+        // Saves come from the real core, which paces itself in real time.
         UninstallStandInCore();
+        player.pace = vh::test::PlayerDriver::kCorePace;
     }
 
     PlayGameScene* game() { return engine::FindObjectOfType<PlayGameScene>(); }
@@ -60,16 +58,6 @@ protected:
         return static_cast<uint32_t>(host()->GetValueAtAddress(MORVATH_RAM_FRAME, false, false));
     }
     uint64_t Shown() { return Hash(host()->GetRawImgData()); }
-    // Steps frames while real time passes (the core paces itself on it).
-    bool Until(const std::function<bool()>& done, double seconds = 5) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        return true;
-    }
     bool InGame() {
         auto* g = game();
         return g && host() && screen() == g;
@@ -78,9 +66,9 @@ protected:
 
     // The main menu's start button, then the start dialog.
     DialogStartGame* OpenStartDialog() {
-        if (!Click(menu(), "ButtonStart")) return nullptr;
-        Run(0.6);
-        return Top<DialogStartGame>();
+        if (!player.Press(menu(), "ButtonStart")) return nullptr;
+        player.Play(0.6);
+        return player.Top<DialogStartGame>();
     }
 };
 
@@ -92,25 +80,25 @@ TEST_F(EndToEndTest, SaveFromThePauseMenuThenLoadFromTheStartDialogContinuesThat
     // Main menu -> start dialog -> single play -> the game runs.
     DialogStartGame* start = OpenStartDialog();
     ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(Click(start, "ButtonSingle"));
-    ASSERT_TRUE(Until([&] { return InGame(); }));
-    ASSERT_TRUE(Until([&] { return CoreFrame() > 30; }));
+    ASSERT_TRUE(player.Press(start, "ButtonSingle"));
+    ASSERT_TRUE(player.WaitUntil([&] { return InGame(); }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 30; }));
     EXPECT_FALSE(host()->isPaused);
 
     // Pause -> save -> second slot: saved, uploaded, the success confirmation over the menu.
     ASSERT_TRUE(game()->_btnPause->Click());
-    Run(0.6);
-    auto* pause = Top<DialogPause>();
+    player.Play(0.6);
+    auto* pause = player.Top<DialogPause>();
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(host()->isPaused);
-    ASSERT_TRUE(Click(pause, "Buttons/ButtonSave"));
-    Run(0.6);
-    auto* slots = Top<DialogSaveLoad>();
+    ASSERT_TRUE(player.Press(pause, "Buttons/ButtonSave"));
+    player.Play(0.6);
+    auto* slots = player.Top<DialogSaveLoad>();
     ASSERT_NE(slots, nullptr);
-    ASSERT_TRUE(Click(slots, "Slots/Slot1"));
-    ASSERT_TRUE(Until([&] { return Top<DialogConfirmation>() != nullptr; }, 10));
-    EXPECT_EQ(TopTitle(), L("_SAVE_COMPLETE"));
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0) << "the outcome closes its slot dialog";
+    ASSERT_TRUE(player.Press(slots, "Slots/Slot1"));
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogConfirmation>() != nullptr; }, 10));
+    EXPECT_EQ(player.TopTitle(), L("_SAVE_COMPLETE"));
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0) << "the outcome closes its slot dialog";
     GameSave& saves = store();
     ASSERT_TRUE(saves.IsExist(1));
     const auto savedFile = engine::Files::ReadAll(saves.GetSlotPath(1));
@@ -126,32 +114,32 @@ TEST_F(EndToEndTest, SaveFromThePauseMenuThenLoadFromTheStartDialogContinuesThat
     const uint64_t savedPicture = Shown();
     const uint32_t savedFrame = CoreFrame();
     EXPECT_TRUE(host()->isPaused) << "saving keeps the game paused";
-    Top<DialogConfirmation>()->OnButtonClicked();
-    Run(0.6);
+    player.Top<DialogConfirmation>()->OnButtonClicked();
+    player.Play(0.6);
 
     // Back to the main menu without another save.
-    ASSERT_EQ(Top<DialogPause>(), pause);
-    ASSERT_TRUE(Click(pause, "Buttons/ButtonMainMenu"));
-    Run(0.6);
-    auto* question = Top<Dialog2Buttons>();
+    ASSERT_EQ(player.Top<DialogPause>(), pause);
+    ASSERT_TRUE(player.Press(pause, "Buttons/ButtonMainMenu"));
+    player.Play(0.6);
+    auto* question = player.Top<Dialog2Buttons>();
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"));
     question->OnButtonNoClicked();  // "quit"
-    ASSERT_TRUE(Until([&] { return InMainMenu(); }));
+    ASSERT_TRUE(player.WaitUntil([&] { return InMainMenu(); }));
     EXPECT_EQ(host(), nullptr);
 
     // Start dialog -> load -> the second slot: the game continues from the saved state.
     start = OpenStartDialog();
     ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(Click(start, "ButtonLoad"));
-    ASSERT_TRUE(Until([&] { return Top<DialogSaveLoad>() != nullptr; }));
-    Run(0.6);
-    ASSERT_TRUE(Click(Top<DialogSaveLoad>(), "Slots/Slot1"));
-    ASSERT_TRUE(Until([&] { return InGame(); }));
+    ASSERT_TRUE(player.Press(start, "ButtonLoad"));
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogSaveLoad>() != nullptr; }));
+    player.Play(0.6);
+    ASSERT_TRUE(player.Press(player.Top<DialogSaveLoad>(), "Slots/Slot1"));
+    ASSERT_TRUE(player.WaitUntil([&] { return InGame(); }));
     EXPECT_FALSE(host()->isPaused);
     std::vector<uint64_t> session{Shown()};
     EXPECT_EQ(session[0], savedPicture) << "the first picture is the saved one";
-    ASSERT_TRUE(Until([&] {
+    ASSERT_TRUE(player.WaitUntil([&] {
         session.push_back(Shown());
         return CoreFrame() > savedFrame + 30;
     }));

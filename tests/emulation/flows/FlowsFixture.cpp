@@ -19,11 +19,11 @@
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
 #include "framework/MyUtilities.h"
-#include "framework/SceneController.h"
 #include "frontend/RegionStart.h"
 #include "input/TouchControlManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
+#include "tests/support/StateFiles.h"
 
 namespace flowstest {
 
@@ -65,18 +65,15 @@ void FlowsTest::TearDown() {
     TouchControlManager::ResetForTesting();
 }
 
-BaseGameScene* FlowsTest::screen() {
-    auto* sc = SceneController::instance();
-    return sc ? sc->CurrentGameScene() : nullptr;
-}
-
 void FlowsTest::InstallStandInCore() {
     standInCore_.write = [this](const std::string& path, SaveStateCompleted done) {
         const int slot = vh::test::StandInStateWriter::SlotOf(store(), path);
         ++saves;
         const bool ok =
-            coreWrites && engine::Files::WriteAtomic(
-                              path, "STATE" + std::to_string(slot) + ":" + std::to_string(saves));
+            coreWrites &&
+            engine::Files::WriteAtomic(
+                path, vh::test::StateFileOf(TitleOfSlot(slot), "STATE" + std::to_string(slot) +
+                                                                   ":" + std::to_string(saves)));
         const SaveError outcome = vh::test::StandInStateWriter::Outcome(ok);
         if (holdSaves)
             heldSave = [done, outcome](bool) { done(outcome); };
@@ -90,8 +87,14 @@ void FlowsTest::AnswerSave() {
     if (auto done = std::exchange(heldSave, nullptr)) done(true);
 }
 
+int FlowsTest::TitleOfSlot(int slot) {
+    return slot >= 0 ? slot / GameSave::MAX_SLOT : GameConfigs::indexGame();
+}
+
 std::string FlowsTest::FileOf(int slot) {
-    return engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+    const std::string file = engine::Files::ReadText(store().GetSlotPath(slot)).value_or("<none>");
+    const std::string tag = vh::test::TagOfStateFile(file, TitleOfSlot(slot));
+    return tag.empty() ? file : tag;
 }
 
 void FlowsTest::PutSave(int slot, const std::string& bytes, int64_t unixMs, const std::string& lang,
@@ -110,9 +113,9 @@ void FlowsTest::SignIn() {
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(Wait([&] { return !account()->IsSaveSyncing(); }));
     // The sign-in's own confirmation.
-    ASSERT_TRUE(Wait([&] { return Top<DialogConfirmation>() != nullptr; }));
-    Top<DialogConfirmation>()->OnButtonClicked();
-    Run(0.6);
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    player.Top<DialogConfirmation>()->OnButtonClicked();
+    player.Play(0.6);
     backend->ClearRequests();
 }
 
@@ -121,10 +124,10 @@ void FlowsTest::PutCloudSave(const std::string& bytes) {
     cell.category = "0";
     cell.lang = "EN";
     cell.cheat = "False";
-    cell.file = bytes;
+    cell.file = vh::test::StateFileOf(0, bytes);
     // The checksum a cell carries: MD5 of the file in upper-case hexadecimal.
     const std::string path = engine::Files::Data("md5-input").string();
-    ASSERT_TRUE(engine::Files::WriteAtomic(path, bytes));
+    ASSERT_TRUE(engine::Files::WriteAtomic(path, *cell.file));
     cell.checksum = MyClasses::MyUtilities::HashMD5Hex(path).value_or("");
     engine::Files::Delete(path);
     backend->AddCell(Player(), cell);
@@ -142,44 +145,16 @@ void FlowsTest::SetOnline(bool online) {
                : engine::NetworkReachability::NotReachable);
 }
 
-std::vector<BaseGameDialog*> FlowsTest::Dialogs() {
-    auto* s = screen();
-    return s ? s->OpenDialogs() : std::vector<BaseGameDialog*>{};
-}
-
-std::string FlowsTest::TopTitle() {
-    if (auto* c = Top<DialogConfirmation>()) return c->txtTitle ? c->txtTitle->text : "";
-    if (auto* y = Top<Dialog2Buttons>()) return y->txtTitle ? y->txtTitle->text : "";
-    if (auto* l = Top<DialogLoading>()) return l->txtTitle ? l->txtTitle->text : "";
-    return "";
-}
-
 void FlowsTest::ExpectSyncTimeOutQuestion() {
-    auto* question = Top<Dialog2Buttons>();
+    auto* question = player.Top<Dialog2Buttons>();
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
-    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
+    EXPECT_EQ(player.TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_TIMEOUT"));
     EXPECT_EQ(question->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
     EXPECT_EQ(question->txtButtonNameNegative->text, L("_DIALOG_BUTTON_CONTINUE"));
     EXPECT_TRUE(question->btnClose->activeSelf());
     EXPECT_TRUE(question->CanBeClosedByPhysicalBackBtn());
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
-}
-
-std::string FlowsTest::TopContent() {
-    if (auto* c = Top<DialogConfirmation>()) return c->txtContent ? c->txtContent->text : "";
-    if (auto* y = Top<Dialog2Buttons>()) return y->txtContent ? y->txtContent->text : "";
-    return "";
-}
-
-engine::GameObject* FlowsTest::Find(engine::Component* owner, const std::string& path) {
-    return owner ? owner->gameObject()->Find(path) : nullptr;
-}
-
-bool FlowsTest::Click(engine::Component* owner, const std::string& path) {
-    auto* obj = Find(owner, path);
-    auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-    return button && button->Click();
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
 }
 
 BaseGameDialog* FlowsTest::Open(const engine::Prefab& dialogTemplate, const std::string& data) {
@@ -192,14 +167,6 @@ BaseGameDialog* FlowsTest::Open(const engine::Prefab& dialogTemplate, const std:
             };
     };
     return opener ? opener->OpenDialog(dialogTemplate, data, handOver) : nullptr;
-}
-
-void FlowsTest::Run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
-    for (int i = 0; i < frames; ++i) {
-        Step(1);
-        if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void GameStartsTest::SetUp() {

@@ -12,7 +12,6 @@
 #include "backend/AccountManager.h"
 #include "backend/ServicesManager.h"
 #include "engine/core/Scene.h"
-#include "engine/ui/Button.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/GameManager.h"
 #include "frontend/MainMenuScene.h"
@@ -20,6 +19,7 @@
 #include "saves/GameSave.h"
 #include "tests/backend/BackendFixture.h"
 #include "tests/support/StandInStateWriter.h"
+#include "tests/support/player/PlayerDriver.h"
 
 namespace flowstest {
 
@@ -38,7 +38,7 @@ protected:
     MainMenuScene* menu() {
         return gm() ? dynamic_cast<MainMenuScene*>(gm()->MainMenuScene()) : nullptr;
     }
-    BaseGameScene* screen();
+    BaseGameScene* screen() { return player.Screen(); }
     Services& platform() { return *services_; }
     std::string Player() { return backend->PlayerIdForAuthCode(kAuthCode); }
 
@@ -48,7 +48,9 @@ protected:
     void InstallStandInCore();
     void UninstallStandInCore() { standInCore_.Uninstall(); }
     void AnswerSave();
+    // The slot file's text: the stand-in core's text for its saves, else the bytes as they are.
     std::string FileOf(int slot);
+    static int TitleOfSlot(int slot);
     // A file in the slot, with its save time and labels as a save would leave them.
     void PutSave(int slot, const std::string& bytes, int64_t unixMs = 0,
                  const std::string& lang = "EN", bool cheat = false);
@@ -56,7 +58,8 @@ protected:
     // A backend login through the game services; waits for the confirmation and its sync, then
     // closes the confirmation.
     void SignIn();
-    // A save of the title's first slot that another device put in the cloud.
+    // A save of the first title that another device put in the cloud, carrying `bytes` (see
+    // tests/support/StateFiles.h).
     void PutCloudSave(const std::string& bytes);
     // A sync of the signed-in account whose cell list the server holds back (or answers as
     // `answer` says); the next list request is answered at once.
@@ -65,38 +68,13 @@ protected:
     void SetOnline(bool online);
 
     // ---- dialogs
-    template <class D>
-    D* Top() {
-        auto* s = screen();
-        return s ? dynamic_cast<D*>(s->GetCurrentDialog()) : nullptr;
-    }
-    std::vector<BaseGameDialog*> Dialogs();
-    template <class D>
-    int CountOpen() {
-        int n = 0;
-        for (auto* d : Dialogs())
-            if (dynamic_cast<D*>(d)) ++n;
-        return n;
-    }
-    std::string TopTitle();
     // On top: the question after a timed-out save sync, try again or continue, and no spinner.
     void ExpectSyncTimeOutQuestion();
-    std::string TopContent();
-    // Clicks the button at `path` below the component's object; false when there is none or
-    // it does not take the click.
-    bool Click(engine::Component* owner, const std::string& path);
-    bool ClickTop(const std::string& path) { return Click(screen()->GetCurrentDialog(), path); }
-    engine::GameObject* Find(engine::Component* owner, const std::string& path);
     // Opens a dialog template on the current scene with `data`; a slot dialog gets the main
     // menu's way into play, as the start dialog hands it over.
     BaseGameDialog* Open(const engine::Prefab& dialogTemplate, const std::string& data);
 
-    // Game time in frames, with the network answered in between.
-    void Run(double seconds);
-    bool WaitFor(const std::function<bool()>& done, double seconds = 5) {
-        return Wait(done, seconds);
-    }
-
+    vh::test::PlayerDriver player;
     int saves = 0;
     bool coreWrites = true;
     bool holdSaves = false;
@@ -120,7 +98,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     bool WaitForStart() {
-        return WaitFor([&] { return !starts.empty(); });
+        return Wait([&] { return !starts.empty(); });
     }
 
     std::vector<GameStart> starts;

@@ -35,8 +35,8 @@ protected:
         slots = dynamic_cast<DialogSaveLoad*>(Open(scenes::SaveLoadTemplates::SlotDialog(), mode));
         return slots;
     }
-    bool Press(int button) { return Click(slots, "Slots/Slot" + std::to_string(button)); }
-    Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
+    bool Press(int button) { return player.Press(slots, "Slots/Slot" + std::to_string(button)); }
+    Dialog2Buttons* Question() { return player.Top<Dialog2Buttons>(); }
     ButtonSaveSlot* Slot(int button) { return slots->mListButton[button].get(); }
     static std::string Face(ButtonSaveSlot* b) {
         if (b->mObjNew->activeSelf()) return "new";
@@ -59,11 +59,11 @@ class SyncSpinnerTest : public SlotFlowsTest {};
 TEST_F(LoadFlowTest, FromTheStartDialogAFilledSlotStartsTheGameFromItsState) {
     SignIn();
     PutSave(1, "one", kSaveTime, "EN", /*cheat=*/true);
-    ASSERT_TRUE(Click(menu(), "ButtonStart"));
-    auto* start = Top<DialogStartGame>();
+    ASSERT_TRUE(player.Press(menu(), "ButtonStart"));
+    auto* start = player.Top<DialogStartGame>();
     ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(Click(start, "ButtonLoad"));
-    slots = Top<DialogSaveLoad>();
+    ASSERT_TRUE(player.Press(start, "ButtonLoad"));
+    slots = player.Top<DialogSaveLoad>();
     ASSERT_NE(slots, nullptr);
     EXPECT_FALSE(Press(0)) << "an empty slot cannot be loaded";
     ASSERT_TRUE(Press(1));
@@ -96,7 +96,7 @@ TEST_F(LoadFlowTest, UnderAgeTheButtonLoadsTheSlotOfTheSelectedTitle) {
         ASSERT_TRUE(WaitForStart());
         EXPECT_EQ(starts[0].path, store().GetSlotPath(c.slot));
         EXPECT_FALSE(starts[0].cheat);
-        Run(0.6);  // the curtain lifts
+        player.Play(0.6);  // the curtain lifts
     }
     EXPECT_TRUE(platform().CallsNamed("Authenticate").empty());
 }
@@ -106,26 +106,26 @@ TEST_F(LoadFlowTest, SignedOutOrOfflineNothingLoadsAndTheRetryChecksAgain) {
     ASSERT_NE(OpenSlots("load"), nullptr);
     ASSERT_TRUE(Press(0));
     Step(2);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
     Question()->OnButtonNoClicked();
-    Run(0.6);
+    player.Play(0.6);
     EXPECT_TRUE(starts.empty());
 
     SetOnline(false);
     ASSERT_TRUE(Press(0));
     Step(2);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
     EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
     // Still offline: the retry asks again.
     Question()->OnButtonYesClicked();
     Step(2);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
-    EXPECT_EQ(CountOpen<Dialog2Buttons>(), 1);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.CountOpen<Dialog2Buttons>(), 1);
 
     // Online and signed in, the retry loads.
     SetOnline(true);
     Question()->OnButtonNoClicked();
-    Run(0.6);
+    player.Play(0.6);
     SignIn();
     SetOnline(false);
     ASSERT_TRUE(Press(0));
@@ -143,17 +143,17 @@ TEST_F(LoadFlowTest, AnExpiredTokenStartsASilentSignInAndLoadsNothing) {
     platform().ClearCalls();
     ASSERT_NE(OpenSlots("load"), nullptr);
     ASSERT_TRUE(Press(0));
-    ASSERT_TRUE(WaitFor([&] { return platform().CountOf("Authenticate") > 0; }));
+    ASSERT_TRUE(Wait([&] { return platform().CountOf("Authenticate") > 0; }));
     EXPECT_EQ(platform().CallsNamed("Authenticate")[0].args[0], "silent");
-    Run(0.6);
+    player.Play(0.6);
     EXPECT_TRUE(starts.empty());
 
     // Signed in again, the next press loads.
     backend->SetServerTimeMs(kStartMs);
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    Top<DialogConfirmation>()->OnButtonClicked();
-    Run(0.6);
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    player.Top<DialogConfirmation>()->OnButtonClicked();
+    player.Play(0.6);
     ASSERT_EQ(screen()->GetCurrentDialog(), slots);
     ASSERT_TRUE(Press(0));
     ASSERT_TRUE(WaitForStart());
@@ -170,11 +170,11 @@ TEST_F(UploadFlowTest, TheOfflineSaveGoesIntoAnEmptySlotWithoutAQuestion) {
     EXPECT_EQ(Face(Slot(2)), "new");
     ASSERT_TRUE(Press(2));
     Step(3);
-    ASSERT_NE(Top<DialogLoading>(), nullptr) << "no question over an empty slot";
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVING"));
-    EXPECT_FALSE(Find(Top<DialogLoading>(), "ButtonCancel")->activeSelf());
+    ASSERT_NE(player.Top<DialogLoading>(), nullptr) << "no question over an empty slot";
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVING"));
+    EXPECT_FALSE(player.Find(player.Top<DialogLoading>(), "ButtonCancel")->activeSelf());
 
-    ASSERT_TRUE(WaitFor([&] { return CountOpen<DialogLoading>() == 0; }));
+    ASSERT_TRUE(Wait([&] { return player.CountOpen<DialogLoading>() == 0; }));
     Step(2);
     auto cells = backend->Cells(Player());
     ASSERT_EQ(cells.size(), 1u);
@@ -199,14 +199,14 @@ TEST_F(UploadFlowTest, OverAFilledSlotItAsksFirst) {
     ASSERT_TRUE(Press(0));
     Step(2);
     ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_CONFIRMATION"));
-    EXPECT_EQ(TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_CONFIRMATION"));
+    EXPECT_EQ(player.TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
     EXPECT_EQ(Question()->dataString, R"({"slot":"0"})");
     EXPECT_FALSE(Question()->forceCloseAllDialogsWhenClose);
 
     // Cancelled: nothing moves.
     Question()->OnButtonNoClicked();
-    Run(0.6);
+    player.Play(0.6);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
     EXPECT_TRUE(backend->Cells(Player()).empty());
     EXPECT_EQ(FileOf(0), "older save");
@@ -215,12 +215,12 @@ TEST_F(UploadFlowTest, OverAFilledSlotItAsksFirst) {
     ASSERT_TRUE(Press(0));
     Step(2);
     Question()->OnButtonYesClicked();
-    ASSERT_TRUE(WaitFor([&] { return !account()->HasLocalSaveForReconnect(); }));
+    ASSERT_TRUE(Wait([&] { return !account()->HasLocalSaveForReconnect(); }));
     EXPECT_EQ(FileOf(0), "played offline");
     ASSERT_EQ(backend->Cells(Player()).size(), 1u);
     EXPECT_EQ(backend->Cells(Player())[0].file, "played offline");
     Step(2);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 }
 
@@ -234,10 +234,10 @@ TEST_F(UploadFlowTest, AFailedUploadKeepsTheSlotAndTheOfflineSaveOnOffer) {
     ASSERT_TRUE(Press(1));
     Step(2);
     Question()->OnButtonYesClicked();
-    ASSERT_TRUE(WaitFor([&] { return backend->Requests(be::kUploadHeader).size() >= 1; }));
+    ASSERT_TRUE(Wait([&] { return backend->Requests(be::kUploadHeader).size() >= 1; }));
     ASSERT_TRUE(Settle());
     Step(2);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
     EXPECT_EQ(FileOf(1), "older save");
     EXPECT_EQ(Face(Slot(1)), "filled");
@@ -254,20 +254,20 @@ TEST_F(SyncSpinnerTest, ASyncTimeOutAsksToTryAgainAndASuccessfulRetryRefreshesTh
     HoldSync();
     ASSERT_NE(OpenSlots("load"), nullptr);
     Step();
-    ASSERT_NE(Top<DialogLoading>(), nullptr) << "the spinner from the first frame";
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    EXPECT_FALSE(Find(Top<DialogLoading>(), "ButtonCancel")->activeSelf());
-    Run(14.8);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    Run(0.4);
-    ASSERT_NE(Top<Dialog2Buttons>(), nullptr);
+    ASSERT_NE(player.Top<DialogLoading>(), nullptr) << "the spinner from the first frame";
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    EXPECT_FALSE(player.Find(player.Top<DialogLoading>(), "ButtonCancel")->activeSelf());
+    player.Play(14.8);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    player.Play(0.4);
+    ASSERT_NE(player.Top<Dialog2Buttons>(), nullptr);
     ExpectSyncTimeOutQuestion();
 
     Question()->OnButtonYesClicked();
     Step();
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    ASSERT_TRUE(WaitFor([&] { return screen()->GetCurrentDialog() == slots; }));
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    ASSERT_TRUE(Wait([&] { return screen()->GetCurrentDialog() == slots; }));
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(FileOf(0), "from the other device");
     EXPECT_EQ(Face(Slot(0)), "filled");
     EXPECT_EQ(Face(Slot(1)), "empty");
@@ -295,18 +295,18 @@ TEST_F(SyncSpinnerTest, ContinuingAfterATimeOutOrAnErrorLeavesTheSlotsAsTheyAre)
         HoldSync(c.seconds > 0 ? Scripted::Delay(5) : failing);
         ASSERT_NE(OpenSlots("save"), nullptr);
         Step();
-        ASSERT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-        if (c.seconds > 0) Run(c.seconds);
-        ASSERT_TRUE(WaitFor([&] { return Question() != nullptr; }));
-        EXPECT_EQ(TopTitle(), L(c.title));
-        EXPECT_EQ(TopContent(), L(c.content));
+        ASSERT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+        if (c.seconds > 0) player.Play(c.seconds);
+        ASSERT_TRUE(Wait([&] { return Question() != nullptr; }));
+        EXPECT_EQ(player.TopTitle(), L(c.title));
+        EXPECT_EQ(player.TopContent(), L(c.content));
         Question()->OnButtonNoClicked();
-        Run(1);
+        player.Play(1);
         EXPECT_EQ(screen()->GetCurrentDialog(), slots) << "no new spinner";
         EXPECT_EQ(Face(Slot(0)), "new");
         EXPECT_EQ(Face(Slot(1)), "filled");
         EXPECT_EQ(FileOf(0), "<none>");
         slots->OnButtonCloseClicked();
-        Run(0.6);
+        player.Play(0.6);
     }
 }

@@ -74,16 +74,19 @@ protected:
         return menu();
     }
     DialogPause* menu() { return dynamic_cast<DialogPause*>(scene()->dialogPause.get()); }
-    bool Press(const char* button) { return Click(menu(), std::string("Buttons/") + button); }
-    bool Shown(const char* button) {
-        auto* obj = Find(menu(), std::string("Buttons/") + button);
-        return obj && obj->activeInHierarchy();
+    bool Press(const char* button) {
+        return player.Press(menu(), std::string("Buttons/") + button);
     }
-    Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
+    bool Shown(const char* button) {
+        return player.Shown(menu(), std::string("Buttons/") + button);
+    }
+    Dialog2Buttons* Question() { return player.Top<Dialog2Buttons>(); }
     std::string Positive() { return Question()->txtButtonNamePositive->text; }
     std::string Negative() { return Question()->txtButtonNameNegative->text; }
-    DialogSaveLoad* Slots() { return Top<DialogSaveLoad>(); }
-    bool PressSlot(int button) { return Click(Slots(), "Slots/Slot" + std::to_string(button)); }
+    DialogSaveLoad* Slots() { return player.Top<DialogSaveLoad>(); }
+    bool PressSlot(int button) {
+        return player.Press(Slots(), "Slots/Slot" + std::to_string(button));
+    }
     // A single-player game, paused, saving from the menu into the slot of `button`.
     bool SaveFromMenu(int button) {
         if (!StartGame() || !Pause() || !Press("ButtonSave")) return false;
@@ -91,31 +94,16 @@ protected:
         return PressSlot(button);
     }
 
-    engine::Keyboard* Keyboard() {
-        auto* kb = engine::Keyboard::current();
-        return kb ? kb : engine::InputSystem::AddKeyboard();
-    }
-    void PressBack() {
-        engine::InputSystem::PressKey(engine::Key::Escape, Keyboard());
-        Step();
-        engine::InputSystem::ReleaseKey(engine::Key::Escape, Keyboard());
-        Step();
-    }
     // Back in play: no dialog left, the session running in the "Game" scene.
     void ExpectPlaying() {
         EXPECT_EQ(SceneName(), scenes::kGameScene);
-        EXPECT_TRUE(Dialogs().empty());
+        EXPECT_TRUE(player.Dialogs().empty());
         EXPECT_TRUE(Playing());
     }
     std::string Countdown() { return menu()->_txtTimeOut->text; }
     std::string CountdownText(int seconds) {
         return StringFormat(
             L("_DIALOG_WAITING_MULTI_CONTENT_WAITING_2") + DialogPause::kCountdownSuffix, seconds);
-    }
-    // Real time passes in one jump (one frame, not hundreds).
-    void PassRealTime(double seconds) {
-        world().manualClock()->Advance(seconds);
-        Step();
     }
 };
 
@@ -147,7 +135,7 @@ TEST_F(PauseMenuTest, EachPlayModeAndAgeShowsItsButtonsAndAsksItsOwnExitQuestion
         account()->SetUserAge(c.age);
         ASSERT_NE(StartGame(c.mode), nullptr);
         ASSERT_NE(Pause(), nullptr);
-        EXPECT_EQ(Top<DialogPause>(), menu());
+        EXPECT_EQ(player.Top<DialogPause>(), menu());
         EXPECT_TRUE(Paused());
         EXPECT_TRUE(Shown("ButtonResume"));
         EXPECT_TRUE(Shown("ButtonMainMenu"));
@@ -160,13 +148,13 @@ TEST_F(PauseMenuTest, EachPlayModeAndAgeShowsItsButtonsAndAsksItsOwnExitQuestion
         ASSERT_TRUE(Press("ButtonMainMenu"));
         Step();
         ASSERT_NE(Question(), nullptr);
-        EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"));
-        EXPECT_EQ(TopContent(), L(c.content));
+        EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_EXIT_TO_MAIN_MENU"));
+        EXPECT_EQ(player.TopContent(), L(c.content));
         EXPECT_EQ(Positive(), L(c.positive));
         EXPECT_EQ(Negative(), L(c.negative));
         EXPECT_TRUE(Question()->btnClose->activeSelf());
         EXPECT_TRUE(Question()->CanBeClosedByPhysicalBackBtn());
-        EXPECT_EQ(CountOpen<DialogPause>(), 0) << "the question stays alone";
+        EXPECT_EQ(player.CountOpen<DialogPause>(), 0) << "the question stays alone";
         EXPECT_TRUE(Paused());
     }
 }
@@ -178,7 +166,7 @@ TEST_F(PauseMenuTest, ScreensBelow700PixelsHighGetTheSmallerMenu) {
         ASSERT_NE(StartGame(), nullptr);
         ASSERT_NE(Pause(), nullptr);
         auto* grid = menu()->_btnLayoutGroup.get();
-        auto* label = Find(menu(), "Buttons/ButtonResume/Label");
+        auto* label = player.Find(menu(), "Buttons/ButtonResume/Label");
         ASSERT_NE(label, nullptr);
         const bool small = height < DialogPause::kSmallScreenHeight;
         EXPECT_FLOAT_EQ(grid->cellSize.x, small ? 380 * 0.8f : 380);
@@ -202,7 +190,7 @@ TEST_F(PauseMenuTest, TheFirstOpeningWalksThroughTheSettingsButtonUntilTappedOrR
     EXPECT_FALSE(menu()->CanBeClosedByPhysicalBackBtn());
 
     // The overlay's tap (after its first second) ends it and stores it as done.
-    Run(1.1);
+    player.Play(1.1);
     ASSERT_TRUE(tutorial->_btnOverlay->Click());
     Step();
     EXPECT_FALSE(tutorial->InTutorial());
@@ -214,7 +202,7 @@ TEST_F(PauseMenuTest, TheFirstOpeningWalksThroughTheSettingsButtonUntilTappedOrR
 
     // Resuming during the walk-through completes it too.
     engine::Prefs::SetInt(DialogPause::kTutorialDonePref, 0);
-    Run(0.6);
+    player.Play(0.6);
     ASSERT_NE(Pause(), nullptr);
     ASSERT_TRUE(tutorial->InTutorial());
     ASSERT_TRUE(Press("ButtonResume"));
@@ -248,14 +236,14 @@ TEST_F(PauseMenuTest, TheOnlineCountdownRunsOnRealTimeAndStopsAtOneSecond) {
     Step();
     EXPECT_EQ(Countdown(), CountdownText(60));
 
-    PassRealTime(10);
+    player.PassRealTime(10);
     EXPECT_EQ(Countdown(), CountdownText(50));
-    PassRealTime(49);
+    player.PassRealTime(49);
     EXPECT_EQ(Countdown(), CountdownText(1));
     // Time is up: the text keeps its last value and the menu does nothing of its own.
-    PassRealTime(30);
+    player.PassRealTime(30);
     EXPECT_EQ(Countdown(), CountdownText(1));
-    EXPECT_EQ(Top<DialogPause>(), menu());
+    EXPECT_EQ(player.Top<DialogPause>(), menu());
     EXPECT_TRUE(Paused());
 }
 
@@ -286,15 +274,15 @@ TEST_F(PauseMenuTest, EveryWayOfDismissingTheExitQuestionResumesPlay) {
         ASSERT_TRUE(Press("ButtonMainMenu"));
         Step();
         ASSERT_NE(Question(), nullptr);
-        Run(c.before);
+        player.Play(c.before);
         if (*c.button)
-            ASSERT_TRUE(ClickTop(c.button));
+            ASSERT_TRUE(player.PressOnTop(c.button));
         else
-            PressBack();
+            player.Back();
         Step();
         ExpectPlaying();
         // And the pause button works again.
-        Run(0.6);
+        player.Play(0.6);
         ASSERT_NE(Pause(), nullptr);
         EXPECT_TRUE(Paused());
     }
@@ -307,14 +295,14 @@ TEST_F(PauseMenuTest, LeavingTheExitQuestionsSlotDialogWithoutSavingResumesPlay)
         ASSERT_NE(Pause(), nullptr);
         ASSERT_TRUE(Press("ButtonMainMenu"));
         Step();
-        ASSERT_TRUE(ClickTop("ButtonPositive"));  // save the game
+        ASSERT_TRUE(player.PressOnTop("ButtonPositive"));  // save the game
         Step();
         ASSERT_NE(Slots(), nullptr);
         EXPECT_TRUE(Paused());
         if (backKey)
-            PressBack();
+            player.Back();
         else
-            ASSERT_TRUE(ClickTop("ButtonClose"));
+            ASSERT_TRUE(player.PressOnTop("ButtonClose"));
         Step();
         ExpectPlaying();
         EXPECT_EQ(saves, 0);
@@ -326,23 +314,23 @@ TEST_F(PauseMenuTest, LeavingTheExitQuestionsSlotDialogWithoutSavingResumesPlay)
 TEST_F(PauseMenuTest, ASignedInSaveShowsTheSuccessOverTheStillOpenMenu) {
     SignIn();
     ASSERT_TRUE(SaveFromMenu(0));
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L("_SAVE_COMPLETE"));
-    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L("_SAVE_COMPLETE"));
+    EXPECT_EQ(player.TopContent(), L("_DIALOG_CONTENT_SIGNED_IN_SUCCESS"));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(FileOf(0), "STATE0:1");
     EXPECT_EQ(backend->Cells(Player()).size(), 1u) << "uploaded";
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
-    EXPECT_EQ(CountOpen<DialogPause>(), 1);
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogPause>(), 1);
     EXPECT_TRUE(Paused());
 
-    Top<DialogConfirmation>()->OnButtonClicked();
-    Run(0.6);
+    player.Top<DialogConfirmation>()->OnButtonClicked();
+    player.Play(0.6);
     // A rate-the-app offer may come first; the menu is still there beneath it.
-    if (auto* rate = Top<Dialog2Buttons>()) rate->OnCloseAllDialog();
+    if (auto* rate = player.Top<Dialog2Buttons>()) rate->OnCloseAllDialog();
     Step();
-    ASSERT_EQ(Top<DialogPause>(), menu());
+    ASSERT_EQ(player.Top<DialogPause>(), menu());
     EXPECT_TRUE(Paused());
     ASSERT_TRUE(Press("ButtonResume"));
     ExpectPlaying();
@@ -352,14 +340,14 @@ TEST_F(PauseMenuTest, AFailedSaveShowsTheFailureAndTheMenuStaysForAnotherTry) {
     SetUnderAge();
     coreWrites = false;
     ASSERT_TRUE(SaveFromMenu(2));
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_ERROR"));
-    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_ERROR"));
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SIGN_IN_ERROR"));
+    EXPECT_EQ(player.TopContent(), L("_DIALOG_CONTENT_SAVE_SYNCING_ERROR"));
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
 
-    Top<DialogConfirmation>()->OnButtonClicked();
+    player.Top<DialogConfirmation>()->OnButtonClicked();
     Step();
-    ASSERT_EQ(Top<DialogPause>(), menu());
+    ASSERT_EQ(player.Top<DialogPause>(), menu());
     EXPECT_TRUE(Paused());
     ASSERT_TRUE(Press("ButtonResume"));
     ExpectPlaying();
@@ -369,8 +357,8 @@ TEST_F(PauseMenuTest, TheSaveOutcomeClosesItsOwnSlotDialogAndNotTheDialogOnTop) 
     SetUnderAge();
     holdSaves = true;
     ASSERT_TRUE(SaveFromMenu(0));
-    ASSERT_TRUE(WaitFor([&] { return heldSave != nullptr; }));
-    auto* spinner = Top<DialogLoading>();
+    ASSERT_TRUE(Wait([&] { return heldSave != nullptr; }));
+    auto* spinner = player.Top<DialogLoading>();
     ASSERT_NE(spinner, nullptr);
     // Another dialog comes up as the save's spinner goes, before the menu hears the outcome.
     engine::Ref<Dialog2Buttons> other;
@@ -382,20 +370,20 @@ TEST_F(PauseMenuTest, TheSaveOutcomeClosesItsOwnSlotDialogAndNotTheDialogOnTop) 
 
     AnswerSave();
     Step();
-    ASSERT_NE(Top<DialogConfirmation>(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_SAVE_COMPLETE"));
+    ASSERT_NE(player.Top<DialogConfirmation>(), nullptr);
+    EXPECT_EQ(player.TopTitle(), L("_SAVE_COMPLETE"));
     ASSERT_TRUE(other);
-    EXPECT_EQ(CountOpen<Dialog2Buttons>(), 1) << "the other dialog stays open";
-    EXPECT_EQ(CountOpen<DialogPause>(), 1);
+    EXPECT_EQ(player.CountOpen<Dialog2Buttons>(), 1) << "the other dialog stays open";
+    EXPECT_EQ(player.CountOpen<DialogPause>(), 1);
 
-    Top<DialogConfirmation>()->OnButtonClicked();
+    player.Top<DialogConfirmation>()->OnButtonClicked();
     Step();
-    ASSERT_EQ(Top<Dialog2Buttons>(), other.get());
-    ASSERT_TRUE(ClickTop("ButtonNegative"));
+    ASSERT_EQ(player.Top<Dialog2Buttons>(), other.get());
+    ASSERT_TRUE(player.PressOnTop("ButtonNegative"));
     Step();
     // Uncovered, the slot dialog goes with its outcome: the menu is on top again.
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
-    EXPECT_EQ(Top<DialogPause>(), menu());
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.Top<DialogPause>(), menu());
     EXPECT_TRUE(Paused());
 }
 
@@ -403,20 +391,20 @@ TEST_F(PauseMenuTest, ADialogThatCoversTheSavesSpinnerLeavesNoSpinnerBehindOnceT
     SetUnderAge();
     holdSaves = true;
     ASSERT_TRUE(SaveFromMenu(0));
-    ASSERT_TRUE(WaitFor([&] { return heldSave != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return heldSave != nullptr; }));
     auto* other = gm()->CreateYesNoDialog("", "other", "other", "y", "n", nullptr, nullptr, true,
                                           true, nullptr);
     ASSERT_NE(other, nullptr);
     AnswerSave();
     Step();
-    ASSERT_NE(Top<DialogConfirmation>(), nullptr);
-    Top<DialogConfirmation>()->OnButtonClicked();
+    ASSERT_NE(player.Top<DialogConfirmation>(), nullptr);
+    player.Top<DialogConfirmation>()->OnButtonClicked();
     Step();
-    ASSERT_TRUE(ClickTop("ButtonNegative"));
+    ASSERT_TRUE(player.PressOnTop("ButtonNegative"));
     Step(2);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
-    EXPECT_EQ(Top<DialogPause>(), menu());
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.Top<DialogPause>(), menu());
 }
 
 TEST_F(PauseMenuTest, TheExitQuestionsAnswersLeaveForTheMainMenuAfterTheSaveWhateverItsResult) {
@@ -442,23 +430,22 @@ TEST_F(PauseMenuTest, TheExitQuestionsAnswersLeaveForTheMainMenuAfterTheSaveWhat
         ASSERT_TRUE(Press("ButtonMainMenu"));
         Step();
         if (c.save) {
-            ASSERT_TRUE(ClickTop("ButtonPositive"));
+            ASSERT_TRUE(player.PressOnTop("ButtonPositive"));
             Step();
             ASSERT_NE(Slots(), nullptr);
             ASSERT_TRUE(PressSlot(0));
             // An overwrite question when an earlier row filled the slot.
-            if (WaitFor(
-                    [&] { return Question() != nullptr || SceneName() != scenes::kGameScene; }) &&
+            if (Wait([&] { return Question() != nullptr || SceneName() != scenes::kGameScene; }) &&
                 Question())
                 Question()->OnButtonYesClicked();
         } else {
             // Quit: the negative answer alone, the positive one in two-player play.
-            ASSERT_TRUE(
-                ClickTop(c.mode == PlayingMode::Single ? "ButtonNegative" : "ButtonPositive"));
+            ASSERT_TRUE(player.PressOnTop(c.mode == PlayingMode::Single ? "ButtonNegative"
+                                                                        : "ButtonPositive"));
         }
-        ASSERT_TRUE(WaitFor([&] { return SceneName() == scenes::kMainMenuScene; }));
+        ASSERT_TRUE(Wait([&] { return SceneName() == scenes::kMainMenuScene; }));
         EXPECT_EQ(saves, before + (c.save ? 1 : 0));
-        Run(0.6);
+        player.Play(0.6);
         EXPECT_EQ(host(), nullptr);
     }
 }

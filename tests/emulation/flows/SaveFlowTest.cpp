@@ -7,6 +7,7 @@
 
 #include "emulation/play/DataGameFlow.h"
 #include "emulation/play/DialogSaveLoad.h"
+#include "engine/io/Files.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
@@ -29,8 +30,8 @@ protected:
         slots = d;
         return d;
     }
-    bool Press(int button) { return Click(slots, "Slots/Slot" + std::to_string(button)); }
-    Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
+    bool Press(int button) { return player.Press(slots, "Slots/Slot" + std::to_string(button)); }
+    Dialog2Buttons* Question() { return player.Top<Dialog2Buttons>(); }
 
     DialogSaveLoad* slots = nullptr;
     std::optional<std::string> result;
@@ -46,8 +47,8 @@ TEST_F(SaveFlowTest, OfflineItAsksOnceAndSavesIntoTheOfflineSlotWithoutAnOverwri
     ASSERT_TRUE(Press(1));
     Step();
     ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
-    EXPECT_EQ(TopContent(), L("_DIALOG_CONTENT_SAVE_WITHOUT_INTERNET"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
+    EXPECT_EQ(player.TopContent(), L("_DIALOG_CONTENT_SAVE_WITHOUT_INTERNET"));
     EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_OK"));
     EXPECT_EQ(Question()->txtButtonNameNegative->text, L("_DIALOG_BUTTON_CANCEL"));
     EXPECT_TRUE(Question()->btnClose->activeSelf());
@@ -55,16 +56,16 @@ TEST_F(SaveFlowTest, OfflineItAsksOnceAndSavesIntoTheOfflineSlotWithoutAnOverwri
 
     Question()->OnButtonYesClicked();
     Step(3);
-    ASSERT_NE(Top<DialogLoading>(), nullptr) << "no overwrite question offline";
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVING"));
-    EXPECT_FALSE(Find(Top<DialogLoading>(), "ButtonCancel")->activeSelf());
+    ASSERT_NE(player.Top<DialogLoading>(), nullptr) << "no overwrite question offline";
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVING"));
+    EXPECT_FALSE(player.Find(player.Top<DialogLoading>(), "ButtonCancel")->activeSelf());
     EXPECT_FALSE(result.has_value());
 
     AnswerSave();
     EXPECT_EQ(result, "True");
     EXPECT_EQ(FileOf(-1), "STATE-1:1");
     EXPECT_EQ(FileOf(1), "old save");
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots) << "the opener decides what comes next";
 
     // Cancelling the offline question saves nothing.
@@ -76,11 +77,31 @@ TEST_F(SaveFlowTest, OfflineItAsksOnceAndSavesIntoTheOfflineSlotWithoutAnOverwri
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 }
 
+// With no backend at all (none named in the settings), an adult's save takes the offline path:
+// no sign-in is asked for and the save waits in the offline slot for an upload.
+TEST_F(SaveFlowTest, WithoutABackendTheSaveTakesTheOfflinePath) {
+    engine::Destroy(sdk);
+    Step();
+    ASSERT_EQ(CorvaneSDK::instance(), nullptr);
+    ASSERT_FALSE(AccountManager::IsCloudReachable());
+    ASSERT_NE(OpenSave(), nullptr);
+    ASSERT_TRUE(Press(0));
+    Step();
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_WITHOUT_INTERNET"));
+    Question()->OnButtonYesClicked();
+    Step(3);
+    EXPECT_EQ(result, "True");
+    EXPECT_EQ(FileOf(-1), "STATE-1:1");
+    EXPECT_FALSE(store().IsExist(0));
+    EXPECT_TRUE(account()->HasLocalSaveForReconnect());
+    EXPECT_EQ(screen()->GetCurrentDialog(), slots) << "nothing asks for a sign-in";
+}
+
 TEST_F(SaveFlowTest, ASignedOutPlayerIsAskedToSignInAndNothingIsSaved) {
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(0));
     Step(3);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
     Question()->OnButtonNoClicked();
     Step(3);
     EXPECT_EQ(saves, 0);
@@ -97,8 +118,8 @@ TEST_F(SaveFlowTest, UnderAgeItSkipsTheSignInAndAsksBeforeOverwritingTheTitlesSl
     ASSERT_TRUE(Press(0));
     Step(2);
     ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_CONFIRMATION"));
-    EXPECT_EQ(TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_CONFIRMATION"));
+    EXPECT_EQ(player.TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
     EXPECT_EQ(Question()->dataString, R"({"slot":"0"})");
     EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_SAVE"));
     EXPECT_FALSE(Question()->forceCloseAllDialogsWhenClose);
@@ -127,23 +148,23 @@ TEST_F(SaveFlowTest, AnExpiredTokenStartsASilentSignInAndTheNextPressStartsOverW
     platform().ClearCalls();
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(0));
-    ASSERT_TRUE(WaitFor([&] { return platform().CountOf("Authenticate") > 0; }));
+    ASSERT_TRUE(Wait([&] { return platform().CountOf("Authenticate") > 0; }));
     EXPECT_EQ(platform().CallsNamed("Authenticate")[0].args[0], "silent");
-    Run(0.5);
+    player.Play(0.5);
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 1);
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 1);
 
     // The clock is right again: the next press goes its own way (slot 2, empty: no question).
     backend->SetServerTimeMs(kStartMs);
     ASSERT_TRUE(Settle());
     // The silent sign-in that the expiry started ends with its confirmation.
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    Top<DialogConfirmation>()->OnButtonClicked();
-    Run(0.6);
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    player.Top<DialogConfirmation>()->OnButtonClicked();
+    player.Play(0.6);
     ASSERT_EQ(screen()->GetCurrentDialog(), slots);
     ASSERT_TRUE(Press(2));
-    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(Wait([&] { return result.has_value(); }));
     EXPECT_EQ(result, "True");
     EXPECT_EQ(account()->SaveSlotIndex(), 2);
     EXPECT_EQ(FileOf(0), "zero");
@@ -153,22 +174,23 @@ TEST_F(SaveFlowTest, ASignedInSaveAnswersAfterItsUploadAndLeavesNoSpinner) {
     SignIn();
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(0));
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogLoading>() != nullptr; }));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogLoading>() != nullptr; }));
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(result.has_value()) << "the answer waits for the upload";
-    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }));
+    ASSERT_TRUE(Wait([&] { return result.has_value(); }));
     EXPECT_EQ(result, "True");
     auto cells = backend->Cells(Player());
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].file, FileOf(0));
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(cells[0].file, engine::Files::ReadText(store().GetSlotPath(0)));
+    EXPECT_EQ(FileOf(0), "STATE0:1");
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 
     // Into the now filled slot: the overwrite question first.
     result.reset();
     ASSERT_TRUE(Press(0));
-    ASSERT_TRUE(WaitFor([&] { return Question() != nullptr; }));
-    EXPECT_EQ(TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
+    ASSERT_TRUE(Wait([&] { return Question() != nullptr; }));
+    EXPECT_EQ(player.TopContent(), StringFormat(L("_DIALOG_CONTENT_SAVE_CONFIRMATION"), 1));
 }
 
 TEST_F(SaveFlowTest, AFailedSaveReachesTheOpenerAsFalse) {
@@ -178,7 +200,7 @@ TEST_F(SaveFlowTest, AFailedSaveReachesTheOpenerAsFalse) {
     ASSERT_TRUE(Press(2));
     Step(4);
     EXPECT_EQ(result, "False");
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
 }
 
 TEST_F(SaveFlowTest, ASpinnerOfAnotherStepIsClosedWithTheSavesAnswer) {
@@ -187,13 +209,13 @@ TEST_F(SaveFlowTest, ASpinnerOfAnotherStepIsClosedWithTheSavesAnswer) {
     ASSERT_NE(OpenSave(), nullptr);
     ASSERT_TRUE(Press(2));
     Step(4);
-    ASSERT_NE(Top<DialogLoading>(), nullptr);
+    ASSERT_NE(player.Top<DialogLoading>(), nullptr);
     // Another step's spinner comes up over the save's own and covers it.
     gm()->CreateLoadingDialog("", "another step", nullptr);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 2);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 2);
     AnswerSave();
     EXPECT_EQ(result, "True");
     Step(2);  // uncovered, the save's spinner closes on its next frame
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), slots);
 }

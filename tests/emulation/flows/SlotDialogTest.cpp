@@ -79,7 +79,7 @@ TEST_F(SlotDialogTest, SaveAndUploadModesOfferEverySlot) {
         EXPECT_EQ(Face(dialog->mListButton[2].get()), "new");
         for (auto& b : dialog->mListButton) EXPECT_TRUE(Clickable(b.get()));
         dialog->OnButtonCloseClicked();
-        Run(0.6);
+        player.Play(0.6);
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(SlotDialogTest, CoveredAndUncoveredItRefreshesItsSlots) {
     gm()->CreateYesNoDialog("", "Question", "", "Yes", "No", nullptr, nullptr, true, true, nullptr);
     EXPECT_TRUE(dialog->WasDisabled());
     PutSave(0, "zero", kSaveTime);
-    Top<Dialog2Buttons>()->OnButtonNoClicked();
+    player.Top<Dialog2Buttons>()->OnButtonNoClicked();
     EXPECT_EQ(screen()->GetCurrentDialog(), dialog);
     EXPECT_FALSE(dialog->WasDisabled());
     EXPECT_EQ(Face(dialog->mListButton[0].get()), "enable content");
@@ -125,21 +125,21 @@ TEST_F(SlotDialogTest, TheCloudControlTogglesWhenSignedInAndAsksForASignInOtherw
     auto* dialog = OpenSlots("save");
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->mCloudModeOn->gameObject()->activeSelf());  // signed out
-    ASSERT_TRUE(Click(dialog, "ButtonCloud"));
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
-    Top<Dialog2Buttons>()->OnButtonNoClicked();
-    Run(0.6);
+    ASSERT_TRUE(player.Press(dialog, "ButtonCloud"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
+    player.Top<Dialog2Buttons>()->OnButtonNoClicked();
+    player.Play(0.6);
 
     SignIn();
     dialog = OpenSlots("save");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(account()->IsCloudSave());
     EXPECT_TRUE(dialog->mCloudModeOn->gameObject()->activeSelf());
-    ASSERT_TRUE(Click(dialog, "ButtonCloud"));
+    ASSERT_TRUE(player.Press(dialog, "ButtonCloud"));
     EXPECT_FALSE(account()->IsCloudSave());
     EXPECT_FALSE(dialog->mCloudModeOn->gameObject()->activeSelf());
-    ASSERT_TRUE(Click(dialog, "ButtonCloud"));
+    ASSERT_TRUE(player.Press(dialog, "ButtonCloud"));
     EXPECT_TRUE(account()->IsCloudSave());
     EXPECT_TRUE(dialog->mCloudModeOn->gameObject()->activeSelf());
     EXPECT_EQ(screen()->GetCurrentDialog(), dialog);
@@ -149,5 +149,5 @@ TEST_F(SlotDialogTest, TheInfoControlExplainsTheGameVersions) {
     auto* dialog = OpenSlots("load");
     ASSERT_NE(dialog, nullptr);
     dialog->OnMultiLanguageInfoButtonPressed();
-    EXPECT_EQ(TopContent(), L("_MULTI_GAME_VERSION_DETAILS"));
+    EXPECT_EQ(player.TopContent(), L("_MULTI_GAME_VERSION_DETAILS"));
 }

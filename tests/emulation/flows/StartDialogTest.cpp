@@ -32,13 +32,13 @@ class StartDialogTest : public GameStartsTest {
 protected:
     // The main menu's start button, then its start dialog.
     DialogStartGame* OpenStart() {
-        if (!Click(menu(), "ButtonStart")) return nullptr;
-        start = Top<DialogStartGame>();
+        if (!player.Press(menu(), "ButtonStart")) return nullptr;
+        start = player.Top<DialogStartGame>();
         return start;
     }
-    bool Press(const std::string& button) { return Click(start, button); }
-    engine::GameObject* LoadButton() { return Find(start, "ButtonLoad"); }
-    Dialog2Buttons* Question() { return Top<Dialog2Buttons>(); }
+    bool Press(const std::string& button) { return player.Press(start, button); }
+    engine::GameObject* LoadButton() { return player.Find(start, "ButtonLoad"); }
+    Dialog2Buttons* Question() { return player.Top<Dialog2Buttons>(); }
 
     DialogStartGame* start = nullptr;
 };
@@ -65,9 +65,9 @@ TEST_F(StartDialogTest, TheLoadButtonShowsOnlyWhenTheTitleHasASave) {
         GameConfigs::SetIndexGame(c.titleIndex);
         ASSERT_NE(OpenStart(), nullptr);
         EXPECT_EQ(LoadButton()->activeSelf(), c.shown);
-        EXPECT_FALSE(Find(start, "ButtonVersion")->activeSelf());
+        EXPECT_FALSE(player.Find(start, "ButtonVersion")->activeSelf());
         start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
-        Run(0.6);
+        player.Play(0.6);
     }
 }
 
@@ -82,23 +82,23 @@ TEST_F(StartDialogTest, SinglePlayStartsOneNewGameAndLocksTheMenuForHalfASecond)
     EXPECT_TRUE(menu()->lockAllButtons());
     EXPECT_EQ(engine::MainThread::Pending(), 1u) << "one start queued";
 
-    Run(0.2);
+    player.Play(0.2);
     ASSERT_TRUE(Press("ButtonSingle"));
     EXPECT_EQ(engine::MainThread::Pending(), 0u) << "a second press within 0.5 s starts nothing";
     // The main menu's own start button is locked as well.
-    ASSERT_TRUE(Click(menu(), "ButtonStart"));
-    EXPECT_EQ(CountOpen<DialogStartGame>(), 1);
+    ASSERT_TRUE(player.Press(menu(), "ButtonStart"));
+    EXPECT_EQ(player.CountOpen<DialogStartGame>(), 1);
 
-    Run(0.2);
+    player.Play(0.2);
     EXPECT_TRUE(menu()->lockAllButtons());
-    Run(0.15);
+    player.Play(0.15);
     ASSERT_NE(menu(), nullptr);
     EXPECT_FALSE(menu()->lockAllButtons());
     ASSERT_TRUE(Press("ButtonSingle"));
     EXPECT_EQ(engine::MainThread::Pending(), 1u) << "after the lock a press counts again";
     EXPECT_TRUE(menu()->lockAllButtons());
 
-    Run(2);
+    player.Play(2);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].path, "");
     EXPECT_FALSE(starts[0].cheat);
@@ -124,17 +124,17 @@ TEST_F(StartDialogTest, TwoPlayerPlayNeedsALocalAddress) {
         engine::Network::SetHostAddresses(c.addresses);
         ASSERT_TRUE(Press("ButtonMulti"));
         if (c.opensLocalMenu) {
-            auto* multi = Top<DialogMultiplayer>();
+            auto* multi = player.Top<DialogMultiplayer>();
             ASSERT_NE(multi, nullptr);
             EXPECT_EQ(multi->multiplayerType, DialogMultiplayerType::LOCAL);
             multi->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
         } else {
-            auto* notice = Top<DialogConfirmation>();
+            auto* notice = player.Top<DialogConfirmation>();
             ASSERT_NE(notice, nullptr);
-            EXPECT_EQ(TopContent(), L("_DIALOG_CREATEJOIN_CONTENT_NO_INTERNET"));
+            EXPECT_EQ(player.TopContent(), L("_DIALOG_CREATEJOIN_CONTENT_NO_INTERNET"));
             notice->OnButtonClicked();
         }
-        Run(0.6);
+        player.Play(0.6);
         ASSERT_EQ(screen()->GetCurrentDialog(), start);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(StartDialogTest, TwoPlayerPlayNeedsALocalAddress) {
 TEST_F(StartDialogTest, TwoPlayerPlayIsClickableOnlyOnlineAndNeverUnderAge) {
     engine::Network::SetHostAddresses(std::vector<std::string>{"192.168.1.20"});
     auto group = [&]() -> engine::CanvasGroup* {
-        auto* multi = Find(start, "ButtonMulti");
+        auto* multi = player.Find(start, "ButtonMulti");
         return multi ? multi->GetComponent<engine::CanvasGroup>() : nullptr;
     };
     ASSERT_NE(OpenStart(), nullptr);
@@ -154,10 +154,11 @@ TEST_F(StartDialogTest, TwoPlayerPlayIsClickableOnlyOnlineAndNeverUnderAge) {
     SetOnline(true);
     Step();
     ASSERT_TRUE(Press("ButtonMulti"));
-    EXPECT_NE(Top<DialogMultiplayer>(), nullptr);
-    Top<DialogMultiplayer>()->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+    EXPECT_NE(player.Top<DialogMultiplayer>(), nullptr);
+    player.Top<DialogMultiplayer>()->OnCloseClicked(
+        std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
     start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
-    Run(0.6);
+    player.Play(0.6);
 
     SetUnderAge();
     ASSERT_NE(OpenStart(), nullptr);
@@ -191,7 +192,7 @@ TEST_F(StartDialogTest, TheFlagFollowsTheRomLanguageCodeExactly) {
             if (names[i] == c.flag) expected = flags[i];
         EXPECT_EQ(start->_imgGameVersion->sprite, expected);
         start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
-        Run(0.6);
+        player.Play(0.6);
     }
 }
 
@@ -202,23 +203,23 @@ TEST_F(StartDialogTest, OfflineTheLoadButtonAsksForTheInternetAndItsRetryChecksA
     ASSERT_NE(OpenStart(), nullptr);
     ASSERT_TRUE(Press("ButtonLoad"));
     ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
     EXPECT_EQ(Question()->txtButtonNamePositive->text, L("_DIALOG_BUTTON_TRY_AGAIN"));
     EXPECT_TRUE(Question()->CanBeClosedByPhysicalBackBtn());
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
 
     // Still offline: the same question again.
     Question()->OnButtonYesClicked();
     Step(2);
     ASSERT_NE(Question(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
-    EXPECT_EQ(CountOpen<Dialog2Buttons>(), 1);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_CONTENT_NO_INTERNET_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.CountOpen<Dialog2Buttons>(), 1);
 
     // Back online, an under-age player goes straight to the slots.
     SetOnline(true);
     Question()->OnButtonYesClicked();
     Step(2);
-    auto* slots = Top<DialogSaveLoad>();
+    auto* slots = player.Top<DialogSaveLoad>();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
     EXPECT_FALSE(slots->mIsSaveMode);
@@ -230,15 +231,15 @@ TEST_F(StartDialogTest, ASignedOutPlayerIsAskedToSignInBeforeLoading) {
     PutSave(0, "zero");
     ASSERT_NE(OpenStart(), nullptr);
     ASSERT_TRUE(Press("ButtonLoad"));
-    EXPECT_EQ(TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SIGN_IN_REQUIRED"));
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
     Question()->OnButtonNoClicked();
-    Run(0.6);
+    player.Play(0.6);
 
     SignIn();
     ASSERT_EQ(screen()->GetCurrentDialog(), start);
     ASSERT_TRUE(Press("ButtonLoad"));
-    EXPECT_NE(Top<DialogSaveLoad>(), nullptr);
+    EXPECT_NE(player.Top<DialogSaveLoad>(), nullptr);
 }
 
 TEST_F(StartDialogTest, ALoadWaitsForTheRunningSyncAndThenShowsTheSlots) {
@@ -248,14 +249,14 @@ TEST_F(StartDialogTest, ALoadWaitsForTheRunningSyncAndThenShowsTheSlots) {
     ASSERT_NE(OpenStart(), nullptr);
     HoldSync(vh::servers::Scripted::Delay(0.4));
     ASSERT_TRUE(Press("ButtonLoad"));
-    ASSERT_NE(Top<DialogLoading>(), nullptr);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    EXPECT_FALSE(Find(Top<DialogLoading>(), "ButtonCancel")->activeSelf());
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    ASSERT_NE(player.Top<DialogLoading>(), nullptr);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    EXPECT_FALSE(player.Find(player.Top<DialogLoading>(), "ButtonCancel")->activeSelf());
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
 
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogSaveLoad>() != nullptr; }));
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
-    auto* slots = Top<DialogSaveLoad>();
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogSaveLoad>() != nullptr; }));
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
+    auto* slots = player.Top<DialogSaveLoad>();
     EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
     // The cloud's save is there to load.
     EXPECT_EQ(FileOf(0), "from the other device");
@@ -269,30 +270,30 @@ TEST_F(StartDialogTest, ASyncTimeOutAsksToTryAgainOrToContinueWithTheLocalSlots)
     ASSERT_NE(OpenStart(), nullptr);
     HoldSync();
     ASSERT_TRUE(Press("ButtonLoad"));
-    Run(14.8);
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    Run(0.4);
-    ASSERT_NE(Top<Dialog2Buttons>(), nullptr);
+    player.Play(14.8);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    player.Play(0.4);
+    ASSERT_NE(player.Top<Dialog2Buttons>(), nullptr);
     ExpectSyncTimeOutQuestion();
 
     // Trying again waits once more; the server answers this time.
     Question()->OnButtonYesClicked();
     Step();
-    EXPECT_EQ(TopTitle(), L("_DIALOG_SAVE_SYNCING"));
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogSaveLoad>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_SAVE_SYNCING"));
+    ASSERT_TRUE(Wait([&] { return player.Top<DialogSaveLoad>() != nullptr; }));
     EXPECT_EQ(FileOf(0), "from the other device");
-    EXPECT_EQ(CountOpen<DialogLoading>(), 0);
-    Top<DialogSaveLoad>()->OnButtonCloseClicked();
-    Run(0.6);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
+    player.Top<DialogSaveLoad>()->OnButtonCloseClicked();
+    player.Play(0.6);
 
     // A second time-out, and continuing shows the slots as they are on the device.
     HoldSync();
     ASSERT_TRUE(Press("ButtonLoad"));
-    Run(15.2);
-    ASSERT_EQ(TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
+    player.Play(15.2);
+    ASSERT_EQ(player.TopTitle(), L("_DIALOG_TITLE_SAVE_SYNCING_TIMEOUT"));
     Question()->OnButtonNoClicked();
     Step();
-    auto* slots = Top<DialogSaveLoad>();
+    auto* slots = player.Top<DialogSaveLoad>();
     ASSERT_NE(slots, nullptr);
     EXPECT_EQ(slots->mTitle->text, L("_SAVE_LOAD_LOAD_TITLE"));
     EXPECT_TRUE(slots->mListButton[1]->Button()->IsInteractable());
@@ -310,8 +311,8 @@ TEST_F(StartDialogTest, ALoadPressDuringAnotherSpinnerIsIgnored) {
     // It covers the start dialog: the press comes from a tap that the spinner just beat.
     start->OnLoadButtonClicked("");
     Step(2);
-    EXPECT_EQ(CountOpen<DialogLoading>(), 1);
-    EXPECT_EQ(CountOpen<DialogSaveLoad>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogLoading>(), 1);
+    EXPECT_EQ(player.CountOpen<DialogSaveLoad>(), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), other);
     GameManager::mLoadingDialog = {};
 }

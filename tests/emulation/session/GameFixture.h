@@ -48,26 +48,12 @@ protected:
     size_t OpenCount() { return scene() ? scene()->OpenDialogs().size() : 0; }
     bool ClickPause() { return scene()->_btnPause->Click(); }
     // The pause menu's resume button (in its button grid).
-    bool ClickResume() {
-        auto* menu = scene()->dialogPause.get();
-        auto* obj = menu ? menu->gameObject()->Find("Buttons/ButtonResume") : nullptr;
-        auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-        return button && button->Click();
-    }
-    engine::Keyboard* Keyboard() {
-        auto* kb = engine::Keyboard::current();
-        return kb ? kb : engine::InputSystem::AddKeyboard();
-    }
-    void PressBack() {
-        engine::InputSystem::PressKey(engine::Key::Escape, Keyboard());
-        Step();
-        engine::InputSystem::ReleaseKey(engine::Key::Escape, Keyboard());
-        Step();
-    }
+    bool ClickResume() { return player.Press(scene()->dialogPause.get(), "Buttons/ButtonResume"); }
+    // The attribution events raised so far (held until the service starts).
     std::vector<std::string> AnalyticsNames() {
         std::vector<std::string> out;
         if (auto* a = AnalyticsManager::instance())
-            for (auto& r : a->sent) out.push_back(r.name);
+            for (auto& [name, params] : a->_listPendingEvents) out.push_back(name);
         return out;
     }
 };

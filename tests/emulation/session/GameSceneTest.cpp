@@ -91,7 +91,7 @@ TEST_F(GameSceneContentsTest, TheRunningTitleFillsTheScreenImage) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
         engine::Screen::SetSize(w, h);
         StartGame();
-        ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 10; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 10; }));
         Step();
         GraphicFilter* f = Filter();
         for (int layout = 0; layout < 3; ++layout) {

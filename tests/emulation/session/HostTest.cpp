@@ -22,14 +22,7 @@ namespace {
 class HostTest : public SessionTest {
 protected:
     // The open confirmation of the current scene, once one is up.
-    DialogConfirmation* Confirmation() {
-        auto* scene = currentScene();
-        return scene ? dynamic_cast<DialogConfirmation*>(scene->GetCurrentDialog()) : nullptr;
-    }
-    engine::Keyboard* Keyboard() {
-        auto* kb = engine::Keyboard::current();
-        return kb ? kb : engine::InputSystem::AddKeyboard();
-    }
+    DialogConfirmation* Confirmation() { return player.Top<DialogConfirmation>(); }
     std::string ActiveScene() { return world().activeScene()->name(); }
     int PlayerX() { return host()->GetValueAtAddress(MORVATH_RAM_PLAYER1, true, false); }
 
@@ -44,10 +37,10 @@ protected:
         auto* hub = MultiplayerManager::Instance();
         EXPECT_NE(hub, nullptr);
         hub->onLoobyResult({"127.0.0.1", server.port(), token, 0});
-        EXPECT_TRUE(
-            StepUntil([&] { return hub->connection().state() == NetworkStatus::CONNECTED; }));
+        EXPECT_TRUE(player.WaitUntil(
+            [&] { return hub->connection().state() == NetworkStatus::CONNECTED; }));
         hub->sendLogin("DV", 1);
-        EXPECT_TRUE(StepUntil([&] { return !hub->playerId.empty(); }));
+        EXPECT_TRUE(player.WaitUntil([&] { return !hub->playerId.empty(); }));
         return server.latestConnection();
     }
 };
@@ -63,11 +56,11 @@ TEST_F(HostTest, PacingStartsAQuarterSecondAfterTheSessionStarts) {
         EXPECT_EQ(probe->updates.load(), 0) << "no core step in the first 0.25 s, though Playing";
         EXPECT_EQ(CoreFrame(), 0u);
     }
-    ASSERT_TRUE(StepUntil([&] { return probe->updates > 0; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->updates > 0; }));
     const int64_t delay = probe->firstUpdateTicks - body->startTime;
     EXPECT_GE(delay, CorvaneUpdateSingle::kStartDelayTicks);
     EXPECT_LT(delay, CorvaneUpdateSingle::kStartDelayTicks + 10000000) << "and soon after";
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 10; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 10; }));
 }
 
 TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
@@ -75,7 +68,7 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     h->PauseGame();  // before the first step: a pause needs Playing, so it counts here too
     EXPECT_EQ(h->State(), ConsoleState::Pausing);
     h->ResumeGame();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 20; }));
 
     h->PauseGame();
     EXPECT_EQ(h->State(), ConsoleState::Pausing);
@@ -83,12 +76,12 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     const int pauses = probe->pauses;
     h->PauseGame();
     EXPECT_EQ(probe->pauses, pauses) << "a second pause does nothing";
-    StepFor(0.05);  // a step in flight at the pause finishes
+    player.Linger(0.05);  // a step in flight at the pause finishes
     h->CopyFrame();
     const uint64_t frozen = Shown();
     const uint32_t frame = CoreFrame();
     const int stepsBefore = probe->updates;
-    StepFor(0.4);
+    player.Linger(0.4);
     h->CopyFrame();
     EXPECT_EQ(Shown(), frozen);
     EXPECT_EQ(CoreFrame(), frame);
@@ -98,7 +91,7 @@ TEST_F(HostTest, PauseFreezesTheFrameAndResumeContinuesIt) {
     h->ResumeGame();
     EXPECT_EQ(h->State(), ConsoleState::Playing);
     EXPECT_FALSE(h->isPaused);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > frame + 10; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > frame + 10; }));
     // The frames may all have come after the last display frame's copy (a slow main thread).
     h->CopyFrame();
     EXPECT_NE(Shown(), frozen);
@@ -135,12 +128,12 @@ TEST_F(HostTest, SaveToASlotAndLoadItInANewSessionGivesTheSameNextFrames) {
     CorvaneManager* h = StartSession();
     GameSave* store = GameSave::Instance();
     ASSERT_NE(store, nullptr);
-    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 40; }));
-    engine::InputSystem::ReleaseKey(engine::Key::RightArrow, Keyboard());
-    StepFor(0.1);
+    player.Hold(engine::Key::RightArrow);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 40; }));
+    player.Release(engine::Key::RightArrow);
+    player.Linger(0.1);
     h->PauseGame();
-    StepFor(0.05);
+    player.Linger(0.05);
     std::vector<bool> answers;
     EXPECT_TRUE(store->Save(0, [&](const SaveError& e) { answers.push_back(e.ok()); }));
     EXPECT_EQ(answers, std::vector<bool>{true}) << "answered before Save returned";
@@ -210,16 +203,16 @@ TEST_F(HostTest, RewindReplaysTheLastFifteenSecondsAndContinuesFromThere) {
 
 TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
     CorvaneManager* h = StartSession();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 60; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 60; }));
     h->PauseGame();
     h->PlayReWindVideo();
     Step();  // the thread sees the flag from its next pass
-    StepFor(0.05);
+    player.Linger(0.05);
     const int steps = probe->updates;
     // Core steps counted while the rewind still played (the thread steps again at once after
     // it, however long the rest of that frame takes).
     int during = steps;
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.WaitUntil(
         [&] {
             if (!h->isPlayingRewindVideo) return true;
             during = probe->updates;
@@ -231,7 +224,7 @@ TEST_F(HostTest, TheThreadIdlesWhileARewindPlays) {
     const uint32_t since = static_cast<uint32_t>(probe->updates - during);
     EXPECT_LT(CoreFrame() - since, 5u)
         << "the history of this short game reaches back to its start";
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 20; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 20; }));
 }
 
 TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
@@ -239,7 +232,7 @@ TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
     Step(10);
     GameSave* store = GameSave::Instance();
     ASSERT_TRUE(store->Save(1, nullptr));
-    engine::InputSystem::PressKey(engine::Key::RightArrow, Keyboard());
+    player.Hold(engine::Key::RightArrow);
     Step(30);
     PadArray right{};
     right[static_cast<int>(BUTTON::BTN_RIGHT)] = 1;
@@ -258,7 +251,7 @@ TEST_F(HostTest, AfterAStateLoadOrARewindTheLivePadGoesToTheCoreAgain) {
     probe->inputs.clear();
     h->PauseGame();
     h->PlayReWindVideo();
-    ASSERT_TRUE(StepUntil([&] { return !h->isPlayingRewindVideo; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return !h->isPlayingRewindVideo; }));
     EXPECT_EQ(probe->inputs, std::vector<PadArray>{right}) << "and after the rewind";
 
     EXPECT_FALSE(h->LoadGame(store->GetSlotPath(7))) << "no such file: the game goes on";
@@ -269,7 +262,7 @@ TEST_F(HostTest, ShutdownJoinsTheThreadBeforeTheCoreShutsDown) {
     for (int round = 0; round < 3; ++round) {
         probe->shutDown = false;
         CorvaneManager* h = StartSession();
-        ASSERT_TRUE(StepUntil([&] { return probe->updates > 3; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return probe->updates > 3; }));
         if (round == 1) h->PauseGame();
         if (round == 2) {
             h->PauseGame();
@@ -296,16 +289,16 @@ TEST_F(HostTest, ARomThatDoesNotStartIsReportedAndLeadsBackToTheMainMenu) {
             engine::Resources::Override("ROMS/R_1EN", "not a ROM image");
         CorvaneManager* h = StartSession();
         EXPECT_EQ(h->State(), ConsoleState::Initing) << "not shown as running";
-        ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
         EXPECT_EQ(Confirmation()->txtContent->text,
                   MyLocalizationManager::LoadKey("_DIALOG_CONTENT_ROM_FAILED"));
         EXPECT_NE(Confirmation()->txtContent->text, "_DIALOG_CONTENT_ROM_FAILED");
         EXPECT_EQ(Confirmation()->txtTitle->text,
                   MyLocalizationManager::LoadKey("_DIALOG_TITLE_GAME_ERROR"));
-        StepFor(0.1);
+        player.Linger(0.1);
         EXPECT_EQ(probe->updates, 0);
         Confirmation()->OnButtonClicked();
-        ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+        ASSERT_TRUE(player.WaitUntil([&] { return ActiveScene() == kMainMenuScene; }));
         EXPECT_TRUE(probe->shutDown);
         engine::Resources::ClearOverrides();
         SelectTitle(1);
@@ -323,13 +316,13 @@ TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
     CorvaneManager* h = StartSession();
     EXPECT_EQ(store->CurFilePath(), "");
     EXPECT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtContent->text,
               MyLocalizationManager::LoadKey("_DIALOG_CONTENT_STATE_FAILED"));
     EXPECT_EQ(h->State(), ConsoleState::Pausing) << "held still behind the message";
     Confirmation()->OnButtonClicked();
     EXPECT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 5; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 5; }));
     EXPECT_LT(CoreFrame(), 60u) << "a fresh game";
     EXPECT_EQ(ActiveScene(), kHostScene);
 }
@@ -337,21 +330,21 @@ TEST_F(HostTest, AStateThatDoesNotLoadLeavesAFreshGameBehindAConfirmation) {
 TEST_F(HostTest, AFailingThreadEndsTheSessionCleanly) {
     probe->throwInUpdate = true;
     CorvaneManager* h = StartSession();
-    ASSERT_TRUE(StepUntil([&] { return h->State() == ConsoleState::Shutdowning; }));
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return h->State() == ConsoleState::Shutdowning; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtContent->text,
               MyLocalizationManager::LoadKey("_DIALOG_CONTENT_GAME_STOPPED"));
     const uint64_t shown = Shown();
     Step(5);
     EXPECT_EQ(Shown(), shown) << "no more frame copies";
     Confirmation()->OnButtonClicked();
-    ASSERT_TRUE(StepUntil([&] { return ActiveScene() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return ActiveScene() == kMainMenuScene; }));
     EXPECT_FALSE(probe->steppedAroundShutdown);
 }
 
 TEST_F(HostTest, PadChangesGoToTheCoreOrOnlineToTheMatchServer) {
     CorvaneManager* h = StartSession();
-    engine::InputSystem::PressKey(engine::Key::LeftArrow, Keyboard());
+    player.Hold(engine::Key::LeftArrow);
     Step(2);
     PadArray left{};
     left[static_cast<int>(BUTTON::BTN_LEFT)] = 1;
@@ -395,16 +388,16 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturnin
     ASSERT_TRUE(partner.WaitFor(0, 2)) << "START";
     for (int k = 0; k < 30; ++k) server.Step();
     // Frame 0 comes with the start, one more with each step.
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 31; }));
-    StepFor(0.1);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 31; }));
+    player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 31u) << "no frame beyond the released ones";
 
     // Paused while the partner leaves: the state goes up once, and no frame runs.
     h->PauseGame();
     EXPECT_EQ(probe->pauses, 0) << "online, the core itself is never paused";
     partner.Close();
-    ASSERT_TRUE(StepUntil([&] { return Count(server, id, 1, 7) == 1; }));
-    StepFor(0.1);
+    ASSERT_TRUE(player.WaitUntil([&] { return Count(server, id, 1, 7) == 1; }));
+    player.Linger(0.1);
     EXPECT_EQ(Count(server, id, 1, 7), 1u) << "one upload per leave";
     auto upload = [&] {
         for (auto& f : server.ReceivedFrom(id))
@@ -422,7 +415,7 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturnin
     ASSERT_TRUE(first.ParseFromString(*joined));
     match::SeatClient again(server.port());
     ASSERT_TRUE(again.Login(first.reconnecttoken()));
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.WaitUntil([&] {
         return MultiplayerManager::Instance()->cloudState().status ==
                proto::msg_system::STATE_READY;
     }));
@@ -430,21 +423,21 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturnin
     again.SendReady();
     ASSERT_TRUE(again.WaitFor(0, 2));
     h->ResumeGame();
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(player.WaitUntil(
         [&] { return probe->Lockstep().size() >= 2 && probe->Lockstep().back() == "p1:0"; }));
     for (int k = 0; k < 10; ++k) server.Step();
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 41; }));
-    StepFor(0.1);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 41; }));
+    player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 41u) << "32 to 41 from the uploaded state at 31";
 
     // A START above 0 without a state also goes on at the next frame.
     proto::msg_ingame::MessageFrameStart bare;
     bare.set_frame(500);
     server.SendMessage(id, 0, 2, bare);
-    StepFor(0.1);
+    player.Linger(0.1);
     EXPECT_EQ(CoreFrame(), 41u) << "frame 500 was the start's own; 501 waits for a step";
     server.SendFrame(id, 0, 0);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() == 42; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() == 42; }));
 
     // A state that does not decode to a whole machine state is refused: the game goes on.
     proto::msg_ingame::MessageFrameStart junk;
@@ -452,12 +445,12 @@ TEST_F(HostTest, OnlineSessionsRunTheServersFramesAndHandTheStateOverToAReturnin
     junk.set_state(std::string(64, '\x11'));
     const size_t calls = probe->Lockstep().size();
     server.SendMessage(id, 0, 2, junk);
-    ASSERT_TRUE(StepUntil([&] { return probe->Lockstep().size() >= calls + 2; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->Lockstep().size() >= calls + 2; }));
     EXPECT_EQ(probe->Lockstep()[calls], "state");
-    StepFor(0.05);
+    player.Linger(0.05);
     EXPECT_EQ(CoreFrame(), 42u);
     server.SendFrame(id, 0, 0);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() == 43; })) << "at 701";
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() == 43; })) << "at 701";
     world().LoadSceneNow(kMainMenuScene);
     EXPECT_TRUE(probe->shutDown);
 }
@@ -472,8 +465,8 @@ TEST_F(HostTest, AStartAndAStepReadInOneTurnRunTheStepOnTheStartsState) {
     Step(2);
     server.SendFrame(id, 0, 2);  // START 0: frame 0
     server.SendFrame(id, 0, 0);  // frame 1: the thread's next frame is 2
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 2; }));
-    StepFor(0.05);
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 2; }));
+    player.Linger(0.05);
     const auto state = host()->emulator->GetGameState(true);
     ASSERT_TRUE(state);
     // START 1 with a state and the step of frame 2 with a pad, in one write: one turn reads
@@ -488,9 +481,32 @@ TEST_F(HostTest, AStartAndAStepReadInOneTurnRunTheStepOnTheStartsState) {
     step.set_input1(std::string(13, '\x01'));
     MessageCodec::Encode(step, b);
     server.SendRaw(id, match::WriteFrame(0, 2, a) + match::WriteFrame(0, 0, b));
-    ASSERT_TRUE(StepUntil([&] { return probe->Lockstep().size() >= 3; }));
-    StepFor(0.1);
+    ASSERT_TRUE(player.WaitUntil([&] { return probe->Lockstep().size() >= 3; }));
+    player.Linger(0.1);
     EXPECT_EQ(probe->Lockstep(), (std::vector<std::string>{"state", "p1:0", "p1:1"}));
+}
+
+TEST_F(HostTest, OnlineBothCoresKeepSixButtonsAndTheLayoutMasksWhatIsSent) {
+    StartSession();
+    world().LoadSceneNow(kMainMenuScene);
+    match::MatchServer server({.stepSeconds = 0});
+    const int id = ConnectHub(server, "R1:a");
+    gm()->SetModePlay(PlayingMode::Multiplayer_Online);
+    probe->sixButtons.clear();
+    world().LoadSceneNow(kHostScene);
+    Step(2);
+    CorvaneManager* h = host();
+    h->SetButtonLayout(3);
+    EXPECT_EQ(probe->sixButtons, std::vector<bool>{true}) << "a player's layout, not the core's";
+    engine::InputSystem::PressKey(engine::Key::E, player.Keyboard());  // L1: the X button
+    Step(2);
+    ASSERT_EQ(GameInputController::instance()->PlayerKeys()[0][static_cast<int>(BUTTON::BTN_X)], 1);
+    ASSERT_TRUE(server.WaitUntil([&] { return Count(server, id, 0, 3) >= 1; }));
+    for (auto& f : server.ReceivedFrom(id))
+        if (f.group == 0 && f.command == 3) {
+            auto input = MessageCodec::Decode<proto::msg_ingame::MessageInput>(*f.payload);
+            EXPECT_EQ(input->input()[static_cast<int>(BUTTON::BTN_X)], 0) << "masked as sent";
+        }
 }
 
 TEST_F(HostTest, OnlineFocusLossDoesNotStopTheReleasedFrames) {
@@ -504,7 +520,7 @@ TEST_F(HostTest, OnlineFocusLossDoesNotStopTheReleasedFrames) {
     world().SetApplicationFocus(false);
     server.SendFrame(id, 0, 2);
     for (int k = 0; k < 5; ++k) server.SendFrame(id, 0, 0);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() >= 6; }))
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() >= 6; }))
         << "a frame the server released runs, as on the other machine";
     EXPECT_EQ(probe->pauses, 0);
     world().SetApplicationFocus(true);

@@ -27,7 +27,8 @@ protected:
         world().LoadSceneNow(kMainMenuScene);
         id = LogIn(lobbyToken);
         ASSERT_TRUE(partner->Login("R1:b"));
-        ASSERT_TRUE(StepUntil([&] { return hub()->cloudState().status == sys::STATE_READY; }));
+        ASSERT_TRUE(
+            player.WaitUntil([&] { return hub()->cloudState().status == sys::STATE_READY; }));
         StartGame(PlayingMode::Multiplayer_Online);
         ASSERT_NE(handler(), nullptr);
         partner->SendReady();
@@ -48,10 +49,10 @@ protected:
 
     int LogIn(const std::string& token) {
         hub()->onLoobyResult({"127.0.0.1", server.port(), token, 0});
-        EXPECT_TRUE(
-            StepUntil([&] { return hub()->connection().state() == NetworkStatus::CONNECTED; }));
+        EXPECT_TRUE(player.WaitUntil(
+            [&] { return hub()->connection().state() == NetworkStatus::CONNECTED; }));
         hub()->sendLogin("DV", 1);
-        EXPECT_TRUE(StepUntil([&] { return !hub()->playerId.empty(); }));
+        EXPECT_TRUE(player.WaitUntil([&] { return !hub()->playerId.empty(); }));
         return server.latestConnection();
     }
     // The hub's frames of a kind on its current connection.
@@ -106,38 +107,38 @@ TEST_F(OnlineHandlerTest, WhoPausedSeesThePauseMenuTheOtherTheWaitingLook) {
     // nothing more.
     ASSERT_TRUE(ClickPause());
     EXPECT_EQ(handler()->currentState, State::PAUSE_MENU);
-    ASSERT_TRUE(StepUntil([&] { return Sent(1, 3).size() == 1; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 3).size() == 1; }));
     EXPECT_EQ(PauseStatusOf(Sent(1, 3)[0]), sys::STATUS_MAINMENU);
     ASSERT_TRUE(partner->WaitFor(1, 3)) << "the partner hears of it";
-    ASSERT_TRUE(StepUntil([&] { return hub()->cloudState().status == sys::STATE_PAUSEED; }));
-    StepFor(0.05);
+    ASSERT_TRUE(player.WaitUntil([&] { return hub()->cloudState().status == sys::STATE_PAUSEED; }));
+    player.Linger(0.05);
     EXPECT_TRUE(PauseMenuOpen());
     EXPECT_EQ(OpenCount(), 1u);
 
     // Resume: the request goes out; the server's notice with the machine running ends it.
     ASSERT_TRUE(ClickResume());
-    ASSERT_TRUE(StepUntil([&] { return Sent(1, 4).size() == 1; }));
-    ASSERT_TRUE(StepUntil([&] { return handler()->currentState == State::PLAYING; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 4).size() == 1; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return handler()->currentState == State::PLAYING; }));
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
 
     // The partner pauses: the waiting look counting down from the waiting time.
     sys::MessagePauseRequest pause;
     pause.set_status(sys::STATUS_MAINMENU);
     partner->SendMessage(1, 3, pause);
-    ASSERT_TRUE(StepUntil([&] { return Waiting() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Waiting() != nullptr; }));
     EXPECT_EQ(handler()->currentState, State::WAITING_MENU);
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::PAUSE);
     EXPECT_NEAR(Waiting()->timeLeft(), hub()->wattingSeconds, 0.5);
     EXPECT_EQ(host()->State(), ConsoleState::Pausing);
     partner->SendMessage(1, 3, pause);  // a second notice: nothing more
     ASSERT_TRUE(partner->WaitFor(1, 3, 3));
-    StepFor(0.05);
+    player.Linger(0.05);
     EXPECT_EQ(OpenCount(), 1u);
 
     // Leaving the pause menu that this handler did not enter sends no resume.
     scene()->SendMultiplayerOnlineEventInternal(MenuEvent::ON_EXIT_PAUSE_MENU);
     partner->SendMessage(1, 4, sys::MessageResumeRequest());
-    ASSERT_TRUE(StepUntil([&] { return handler()->currentState == State::PLAYING; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return handler()->currentState == State::PLAYING; }));
     EXPECT_EQ(OpenCount(), 0u) << "the waiting look closes when the machine runs";
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
     EXPECT_EQ(Sent(1, 4).size(), 1u);
@@ -146,23 +147,24 @@ TEST_F(OnlineHandlerTest, WhoPausedSeesThePauseMenuTheOtherTheWaitingLook) {
 TEST_F(OnlineHandlerTest, ResumeNoticesThatDoNotRunAreHandledAsPausesOrErrors) {
     const std::string me = hub()->playerId;
     Notice(4, sys::STATE_PAUSEED, me, "other");
-    ASSERT_TRUE(StepUntil([&] { return PauseMenuOpen(); })) << "paused and owner: the menu";
+    ASSERT_TRUE(player.WaitUntil([&] { return PauseMenuOpen(); })) << "paused and owner: the menu";
     EXPECT_EQ(handler()->currentState, State::PAUSE_MENU);
     EXPECT_TRUE(Sent(1, 3).empty()) << "the handler's own menu sends no second pause";
 
     Notice(4, sys::STATE_PAUSEED, "other", "other");
-    ASSERT_TRUE(StepUntil([&] { return Waiting() != nullptr; })) << "not owner: the waiting look";
+    ASSERT_TRUE(player.WaitUntil([&] { return Waiting() != nullptr; }))
+        << "not owner: the waiting look";
     EXPECT_FALSE(scene()->dialogPause && scene()->dialogPause->gameObject()->activeSelf() &&
                  TopDialog() == scene()->dialogPause.get());
 
     Notice(3, sys::STATE_READY, "x", "other");
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtTitle->text, "Error");
     EXPECT_EQ(Confirmation()->txtContent->text, "Error with cloudState:STATE_READY owner:x");
     EXPECT_EQ(handler()->currentState, State::WAITING_MENU) << "play state unchanged";
 
     Notice(4, std::nullopt, "", "other");  // a machine status without its status
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.WaitUntil([&] {
         return Confirmation() &&
                Confirmation()->txtContent->text == "Error with cloudState:0 owner:";
     }));
@@ -172,7 +174,7 @@ TEST_F(OnlineHandlerTest, BackgroundAndForegroundPauseAndResumeEvenFromTheMenu) 
     ASSERT_TRUE(ClickPause());
     world().SetApplicationPause(true);
     world().SetApplicationPause(false);
-    ASSERT_TRUE(StepUntil([&] { return Sent(1, 3).size() == 2 && Sent(1, 4).size() == 1; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 3).size() == 2 && Sent(1, 4).size() == 1; }));
     EXPECT_EQ(PauseStatusOf(Sent(1, 3)[0]), sys::STATUS_MAINMENU);
     EXPECT_EQ(PauseStatusOf(Sent(1, 3)[1]), sys::STATUS_INTERRUPT);
 }
@@ -182,25 +184,25 @@ TEST_F(OnlineHandlerTest, APartnerWhoLeavesIsAwaitedWithTheRoomCodeAndMayComeBac
     sys::LoginResponse partnerLogin;
     ASSERT_TRUE(partnerLogin.ParseFromString(first->payload.value_or("")));
     partner->Close();
-    ASSERT_TRUE(StepUntil([&] { return Waiting() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Waiting() != nullptr; }));
     EXPECT_EQ(handler()->currentState, State::WAITTING_OTHER_PLAYER_DISCONECT_MENU);
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::WAITING);
     EXPECT_EQ(Waiting()->roomCode(), "R1") << "unencoded";
     EXPECT_NEAR(Waiting()->timeLeft(), hub()->wattingSeconds, 0.5);
-    ASSERT_TRUE(StepUntil([&] { return Sent(1, 7).size() == 1; })) << "the state goes up";
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 7).size() == 1; })) << "the state goes up";
     sys::PlayerLeaveResponse again;
     again.mutable_player()->set_playerid(partnerLogin.playerid());
     ServerSends(5, again);
-    StepFor(0.05);
+    player.Linger(0.05);
     EXPECT_EQ(OpenCount(), 1u) << "a second leave shows nothing more";
 
     // Back with its reconnect token: ready, the look closes, play goes on.
     partner = std::make_unique<match::SeatClient>(server.port());
     ASSERT_TRUE(partner->Login(partnerLogin.reconnecttoken()));
-    ASSERT_TRUE(StepUntil([&] { return handler()->currentState == State::PLAYING; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return handler()->currentState == State::PLAYING; }));
     EXPECT_EQ(OpenCount(), 0u);
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return Sent(0, 1).size() == 2; })) << "READY again";
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(0, 1).size() == 2; })) << "READY again";
     partner->SendReady();
     const auto start = partner->WaitFor(0, 2);
     ASSERT_TRUE(start);
@@ -213,9 +215,9 @@ TEST_F(OnlineHandlerTest, APartnerWhoLeavesIsAwaitedWithTheRoomCodeAndMayComeBac
 
 TEST_F(OnlineHandlerTest, TheWaitForAPartnerEndsInTheMainMenu) {
     partner->Close();
-    ASSERT_TRUE(StepUntil([&] { return Waiting() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Waiting() != nullptr; }));
     Advance(hub()->wattingSeconds + 1.0);
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     EXPECT_EQ(hub()->connection().state(), NetworkStatus::NONE) << "left without event";
 }
 
@@ -223,7 +225,7 @@ TEST_F(OnlineHandlerTest, ALostConnectionShowsTheRetryLookOnceAndRetryLogsInAgai
     const std::string token = hub()->multiToken;
     const std::string me = hub()->playerId;
     server.Close(id);
-    ASSERT_TRUE(StepUntil([&] { return Waiting() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Waiting() != nullptr; }));
     EXPECT_EQ(handler()->currentState, State::RETRY_FROM_DISCONECT_MENU);
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::INTERRUPT);
     DialogWaitingMult* look = Waiting();
@@ -234,16 +236,16 @@ TEST_F(OnlineHandlerTest, ALostConnectionShowsTheRetryLookOnceAndRetryLogsInAgai
 
     const int accepted = server.accepted();
     look->OnRetryClick();
-    ASSERT_TRUE(StepUntil([&] { return server.accepted() > accepted; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return server.accepted() > accepted; }));
     id = server.latestConnection();
-    ASSERT_TRUE(StepUntil([&] { return Sent(1, 0).size() == 1; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 0).size() == 1; }));
     auto login = MessageCodec::Decode<sys::LoginRequest>(Sent(1, 0)[0].payload.value_or(""));
     EXPECT_EQ(login->accesscode(), token) << "the reconnect token";
     EXPECT_NE(token, lobbyToken);
-    ASSERT_TRUE(StepUntil([&] { return handler()->currentState == State::PLAYING; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return handler()->currentState == State::PLAYING; }));
     EXPECT_EQ(hub()->playerId, me) << "the same seat";
     EXPECT_EQ(OpenCount(), 0u);
-    ASSERT_TRUE(StepUntil([&] { return Sent(0, 1).size() == 1; })) << "READY";
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(0, 1).size() == 1; })) << "READY";
 }
 
 TEST_F(OnlineHandlerTest, ARefusedLoginShowsTheServersCauseAndLeadsToTheMainMenu) {
@@ -251,16 +253,16 @@ TEST_F(OnlineHandlerTest, ARefusedLoginShowsTheServersCauseAndLeadsToTheMainMenu
     refused.set_result(false);
     refused.set_cause("Room is closed");
     ServerSends(0, refused);
-    ASSERT_TRUE(StepUntil([&] { return Confirmation() != nullptr; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return Confirmation() != nullptr; }));
     EXPECT_EQ(Confirmation()->txtTitle->text, "Connection");
     EXPECT_EQ(Confirmation()->txtContent->text, "Room is closed");
     refused.clear_cause();
     ServerSends(0, refused);
-    ASSERT_TRUE(StepUntil([&] {
+    ASSERT_TRUE(player.WaitUntil([&] {
         return Confirmation() && Confirmation()->txtContent->text == "Exception in server-side";
     }));
     Confirmation()->OnButtonClicked();
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     EXPECT_EQ(hub()->connection().state(), NetworkStatus::NONE);
 }
 
@@ -268,12 +270,12 @@ TEST_F(OnlineHandlerTest, QuittingLeavesTheRoomWithoutEventAndOtherStatusesChang
     sys::MessageMachineStatusChanged waiting;
     waiting.mutable_status()->set_status(sys::STATE_WAITTING_PLAYER);
     ServerSends(2, waiting);
-    StepFor(0.05);
+    player.Linger(0.05);
     EXPECT_EQ(OpenCount(), 0u);
     EXPECT_TRUE(Sent(0, 1).size() == 1) << "READY only as the session woke";
 
     scene()->OnQuitMultiplayer("");
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     EXPECT_EQ(hub()->connection().state(), NetworkStatus::NONE);
     ASSERT_TRUE(partner->WaitFor(1, 5)) << "the partner sees this player leave";
 }
@@ -289,7 +291,7 @@ TEST_F(OnlineHandlerTest, TheSignalIconIsDimExceptForFiveSecondsAfterATap) {
     ASSERT_NE(signal, nullptr);
     EXPECT_TRUE(signal->wifiSignalObject->activeInHierarchy());
     ASSERT_EQ(signal->templateWifiSignalList.size(), 4u);
-    ASSERT_TRUE(StepUntil([&] { return hub()->pinger().number() == 3; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return hub()->pinger().number() == 3; }));
     Advance(1.0);
     engine::Image* image = signal->WifiImage.get();
     EXPECT_FLOAT_EQ(image->color.a, 0.5f) << "dim from the start";
@@ -305,7 +307,8 @@ TEST_F(OnlineHandlerTest, TheSignalIconIsDimExceptForFiveSecondsAfterATap) {
     EXPECT_FLOAT_EQ(image->color.a, 0.5f);
 
     server.Close(id);
-    ASSERT_TRUE(StepUntil([&] { return hub()->connection().state() == NetworkStatus::NONE; }));
+    ASSERT_TRUE(
+        player.WaitUntil([&] { return hub()->connection().state() == NetworkStatus::NONE; }));
     Advance(1.0);
     EXPECT_EQ(image->sprite, signal->templateWifiSignalList[0]) << "offline: level 0";
 }

@@ -79,10 +79,10 @@ TEST_F(PlaySceneTest, PauseButtonPausesBehindThePauseMenuAndResumeBringsTheContr
 
 TEST_F(PlaySceneTest, BackKeyPausesResumesOrClosesTheTopDialog) {
     PlayGameScene* s = StartGame();
-    PressBack();
+    player.Back();
     ASSERT_NE(s->dialogPause.get(), nullptr) << "no dialog: the back key pauses";
     EXPECT_EQ(host()->State(), ConsoleState::Pausing);
-    PressBack();
+    player.Back();
     EXPECT_EQ(host()->State(), ConsoleState::Playing) << "the pause menu's resume";
     Step(40);  // the closed menu is gone after 0.5 s
     EXPECT_EQ(s->dialogPause.get(), nullptr);
@@ -91,12 +91,12 @@ TEST_F(PlaySceneTest, BackKeyPausesResumesOrClosesTheTopDialog) {
     auto* question = gm()->CreateYesNoDialog("", "t", "c", "y", "n", nullptr, nullptr, true, true,
                                              [&](const std::string&) { ++closed; });
     ASSERT_NE(question, nullptr);
-    PressBack();
+    player.Back();
     EXPECT_EQ(closed, 1) << "the top dialog closes as by its close button";
     EXPECT_EQ(OpenCount(), 0u);
 
     s->SetLockAllButtons(true);
-    PressBack();
+    player.Back();
     EXPECT_EQ(OpenCount(), 0u);
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
 }
@@ -260,7 +260,7 @@ TEST_F(PlaySceneTest, TwoPlayerWaitingDialogsPauseTheGameAndCloseBackIntoPlay) {
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::INTERRUPT);
     EXPECT_TRUE(Waiting()->btnRetry->gameObject()->activeSelf());
     ASSERT_TRUE(Waiting()->btnDone->Click());
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
 }
 
 TEST_F(PlaySceneTest, PauseAndWrongRomDialogsAreRetriedUntilTheyOpen) {
@@ -292,8 +292,8 @@ TEST_F(PlaySceneTest, PauseAndWrongRomDialogsAreRetriedUntilTheyOpen) {
     Advance(0.6);
     ASSERT_NE(Waiting(), nullptr);
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::WRONGROM);
-    PressBack();  // the back key is the done button: quit to the main menu
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    player.Back();  // the back key is the done button: quit to the main menu
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
 }
 
 // A stand-in for the online session's handler.
@@ -333,7 +333,7 @@ TEST_F(PlaySceneTest, OnlinePlayRegistersTheSessionHandlerAndReportsMenuAndBackg
         << "online, the background opens no pause menu";
     s->OnQuitMultiplayer("");
     EXPECT_EQ(events->requests.back(), MenuEvent::ON_BACK_TO_MAINMENU);
-    ASSERT_TRUE(StepUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return world().activeScene()->name() == kMainMenuScene; }));
     hub->fire(MultiEvent::CONNECTION_LOST);
     EXPECT_EQ(events->connection.size(), 1u) << "removed with the scene";
     PlayGameScene::onlineEventHandleFactory = factory;

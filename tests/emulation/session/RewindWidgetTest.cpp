@@ -15,10 +15,11 @@ protected:
         ASSERT_TRUE(w->m_CanRewind);
     }
     Dialog2Buttons* Question() { return dynamic_cast<Dialog2Buttons*>(TopDialog()); }
-    const AnalyticsRecord* LastEvent(const std::string& name) {
+    // The latest attribution event of that name (held until the service starts).
+    const AnalyticsManager::Params* LastEvent(const std::string& name) {
         auto* a = AnalyticsManager::instance();
-        for (auto it = a->sent.rbegin(); it != a->sent.rend(); ++it)
-            if (it->name == name) return &*it;
+        for (auto it = a->_listPendingEvents.rbegin(); it != a->_listPendingEvents.rend(); ++it)
+            if (it->first == name) return &it->second;
         return nullptr;
     }
 };
@@ -80,7 +81,7 @@ TEST_F(RewindWidgetTest, TheRingIsASectorOfTheRemainingShareLessOneDegree) {
 
 TEST_F(RewindWidgetTest, AnAcceptedRewindPlaysTheHistoryBackAndRestartsTheCooldown) {
     StartGame();
-    StepFor(1.5);
+    player.Linger(1.5);
     DialogRewind* w = rewind();
     MakeReady(w);
     const uint32_t before = CoreFrame();
@@ -102,14 +103,14 @@ TEST_F(RewindWidgetTest, AnAcceptedRewindPlaysTheHistoryBackAndRestartsTheCooldo
 
     const int updates = probe->updates;
     Question()->OnButtonYesClicked();
-    const AnalyticsRecord* status = LastEvent("rewind");
+    const AnalyticsManager::Params* status = LastEvent("rewind");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->params,
+    EXPECT_EQ(*status,
               (std::vector<std::pair<std::string, std::string>>{{"rewind_status", "accepted"}}));
-    const AnalyticsRecord* view = LastEvent("sd_content_view_end");
+    const AnalyticsManager::Params* view = LastEvent("sd_content_view_end");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->params, (std::vector<std::pair<std::string, std::string>>{
-                                {"adLocation", "rewind"}, {"af_ad_type", "interstitial"}}));
+    EXPECT_EQ(*view, (std::vector<std::pair<std::string, std::string>>{
+                         {"adLocation", "rewind"}, {"af_ad_type", "interstitial"}}));
     EXPECT_EQ(engine::Prefs::GetInt("key_rewindCount"), 1);
     EXPECT_FALSE(w->m_CanRewind);
     EXPECT_FLOAT_EQ(w->m_TimeCooldown, 30);
@@ -140,14 +141,14 @@ TEST_F(RewindWidgetTest, ADeclinedRewindResumesAtOnceAndStaysReady) {
     Question()->OnButtonNoClicked();
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
     EXPECT_TRUE(w->m_CanRewind);
-    const AnalyticsRecord* status = LastEvent("rewind");
+    const AnalyticsManager::Params* status = LastEvent("rewind");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->params[0].second, "declined");
+    EXPECT_EQ((*status)[0].second, "declined");
     EXPECT_EQ(engine::Prefs::GetInt("key_rewindCount"), 0);
     Step(40);  // the question is gone 0.5 s after it closed
     w->OnRewindButtonClicked();
     ASSERT_NE(Question(), nullptr) << "ready again";
-    PressBack();
+    player.Back();
     EXPECT_EQ(host()->State(), ConsoleState::Playing) << "the back key declines too";
 }
 

@@ -2,18 +2,15 @@
 
 // A play session over the real core, in a world on a manual clock: the managers a directly
 // started session brings, a screen, and the session host. The core paces itself in real time,
-// so tests step the world while real time passes (StepFor, StepUntil).
+// so tests step the world while real time passes (player.Linger, player.WaitUntil).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulation/session/CorvaneManager.h"
@@ -39,6 +36,7 @@
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SessionManagers.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 #include "tests/support/scenes/FixtureScenes.h"
 
 namespace sessiontest {
@@ -207,31 +205,7 @@ protected:
     }
     CorvaneManager* host() { return engine::FindObjectOfType<CorvaneManager>(); }
     GameManager* gm() { return GameManager::instance(); }
-    BaseGameScene* currentScene() {
-        auto* sc = SceneController::instance();
-        return sc ? sc->CurrentGameScene() : nullptr;
-    }
-
-    // Steps the world once per display frame of real time for `seconds`.
-    void StepFor(double seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-    }
-    // Steps the world until pred holds or `seconds` of real time have passed.
-    bool StepUntil(const std::function<bool()>& pred, double seconds = 5) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        return true;
-    }
+    BaseGameScene* currentScene() { return player.Screen(); }
 
     // Frames the core has run since its ROM started.
     uint32_t CoreFrame() {
@@ -246,6 +220,8 @@ protected:
     uint64_t Shown() { return Hash(host()->GetRawImgData()); }
 
     std::shared_ptr<Probe> probe;
+    // The core paces itself in real time: frames are stepped while real time passes.
+    vh::test::PlayerDriver player{vh::test::PlayerDriver::kCorePace};
 };
 
 }  // namespace sessiontest

@@ -12,17 +12,17 @@ TEST_F(SoundTest, TheMachinesSoundReachesTheEngineMix) {
     ASSERT_TRUE(engine::Audio::SetOutput(std::move(recording)));
     CorvaneManager* h = StartSession();
     ASSERT_EQ(h->State(), ConsoleState::Playing);
-    ASSERT_TRUE(StepUntil([&] { return CoreFrame() > 30; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return CoreFrame() > 30; }));
     out->ClearRecording();
-    StepFor(0.5);
+    player.Linger(0.5);
     EXPECT_GT(out->peak(), 0.01f) << "the running title is heard";
 
     gm()->SaveSoundSetting(false);
     h->PauseGame();
     h->ResumeGame();  // the sound switch follows the setting
-    StepFor(0.3);
+    player.Linger(0.3);
     out->ClearRecording();
-    StepFor(0.3);
+    player.Linger(0.3);
     EXPECT_LT(out->peak(), 1e-4f) << "silent once sound is off";
     engine::Audio::SetOutput(std::make_unique<engine::RecordingAudioOutput>());
 }

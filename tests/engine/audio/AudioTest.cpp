@@ -194,6 +194,42 @@ TEST_F(AudioTest, MixedSoundCarriesVolumeAndGroupLevel) {
     EXPECT_EQ(recorder_->peak(), 0.0f);
 }
 
+// A sudden change of level is a click: volume changes glide across a frame's mix, and a stop
+// fades out over 5 ms.
+TEST_F(AudioTest, VolumeChangesAndStopsGlideInsteadOfClicking) {
+    auto* src = MakeSource();
+    Step();
+    src->clip = Constant(0.5f, 2.0f);
+    src->Play();
+    Advance(0.1);
+    auto largestStep = [](const std::vector<float>& pcm) {
+        float largest = 0;
+        for (size_t i = Audio::kChannels; i < pcm.size(); ++i)
+            largest = std::max(largest, std::fabs(pcm[i] - pcm[i - Audio::kChannels]));
+        return largest;
+    };
+    recorder_->ClearRecording();
+    src->SetVolume(0.0f);
+    Advance(1.0 / 60);
+    auto pcm = recorder_->recorded();
+    ASSERT_GE(pcm.size(), 700u * Audio::kChannels);
+    EXPECT_GT(pcm[0], 0.49f) << "from where it was";
+    EXPECT_NEAR(pcm[pcm.size() - 1], 0.0f, 1e-6f) << "to the new volume";
+    EXPECT_LT(largestStep(pcm), 0.01f);
+
+    src->SetVolume(1.0f);
+    Advance(0.1);
+    recorder_->ClearRecording();
+    src->Stop();
+    EXPECT_FALSE(src->isPlaying());
+    Advance(0.05);
+    pcm = recorder_->recorded();
+    ASSERT_GE(pcm.size(), 2000u * Audio::kChannels);
+    EXPECT_GT(pcm[0], 0.49f);
+    EXPECT_LT(largestStep(pcm), 0.01f) << "no click";
+    EXPECT_EQ(pcm[300 * Audio::kChannels], 0.0f) << "silent 5 ms later";
+}
+
 TEST_F(AudioTest, WavResourcesLoadAndBadOnesAreRefused) {
     std::vector<uint8_t> s16 = {0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F};  // 0.5, -0.5, ~1
     auto good = Wav(1, 1, 8000, 16, s16);

@@ -160,7 +160,8 @@ TEST(HeadlessAppTest, StartsNoPartOfSdl) {
         {"", "--headless --scene Game --title 1 --frames 120 --keys rightArrow@10-100", "game.png",
          ""},
         {"", "--frames 20", "menu.png", ""},
-        {"VARNHOLD_AUDIO=sdl SDL_AUDIODRIVER=dummy ", "--headless --frames 3", "", "0x10"},
+        {"VARNHOLD_AUDIO=sdl SDL_AUDIODRIVER=dummy ", "--headless --frames 3", "",
+         "SDL_AudioInit default"},
     };
     for (const Case& c : cases) {
         Files::Delete(log);
@@ -174,7 +175,7 @@ TEST(HeadlessAppTest, StartsNoPartOfSdl) {
         if (c.calls.empty()) {
             EXPECT_EQ(calls, "") << c.args;
         } else {
-            EXPECT_NE(calls.find("SDL_InitSubSystem " + c.calls), std::string::npos) << calls;
+            EXPECT_EQ(calls, c.calls + "\n") << "only the sound";
         }
         if (c.shot.empty()) continue;
         auto shot =

@@ -9,9 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
 #include "engine/net/HttpTransport.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/WorldFixture.h"
 #include "servers/backend/RecordingServer.h"
+#include "tests/support/WorldFixture.h"
 
 using namespace engine;
 using namespace engine::net;

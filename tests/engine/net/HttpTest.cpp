@@ -14,11 +14,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/MainThread.h"
 #include "engine/io/Files.h"
-#include "tests/engine/net/NetTestSupport.h"
-#include "tests/support/Loopback.h"
-#include "tests/support/WorldFixture.h"
 #include "servers/backend/RecordingServer.h"
 #include "servers/backend/TestCertificate.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/WorldFixture.h"
 
 using namespace engine;
 using namespace engine::net;

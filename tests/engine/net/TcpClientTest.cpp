@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/core/MainThread.h"
+#include "servers/backend/RecordingServer.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/WorldFixture.h"
-#include "servers/backend/RecordingServer.h"
 
 using namespace engine;
 using namespace engine::net;

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -248,38 +249,66 @@ TEST(SdlAudioTest, PullsTheMixedStreamOnTheAudioThread) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
-    AudioStream stream(48000, 2, 0.5);
-    std::vector<float> tone(4800 * 2);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 2) % 48 < 24 ? 0.5f : -0.5f;
-    stream.Write(tone.data(), 4800);
+    AudioStream stream(48000, 2, 0.5, 0.1);  // plays once 0.1 s is there
+    // 0.1 s of a 1 kHz sine, the same on both channels.
+    constexpr int kFrames = 4800;
+    const double step = 2 * 3.14159265358979 * 1000 / 48000;
+    std::vector<float> tone(kFrames * 2);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(step * (i / 2));
+    stream.Write(tone.data(), kFrames);
     {
         desktop::SdlAudioOutput output;
-        ASSERT_TRUE(output.Start(stream)) << SDL_GetError();
+        ASSERT_TRUE(output.Start(stream));
+        ASSERT_TRUE(output.WaitUntilOpen()) << SDL_GetError();
         EXPECT_EQ(output.driver(), "disk");
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (stream.availableFrames() > 0 && std::chrono::steady_clock::now() < until)
+        while (stream.availableFrames() > 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(stream.availableFrames(), 0u);
-        EXPECT_GE(output.framesPulled(), 4800u);
+        EXPECT_LE(stream.availableFrames(), 2u);
+        EXPECT_GE(output.framesPulled(), static_cast<uint64_t>(kFrames));
         output.Stop();
+        EXPECT_EQ(stream.underruns(), 1u) << "the tone ran out once";
     }
     auto bytes = Files::ReadAll(out);
     ASSERT_TRUE(bytes);
-    ASSERT_GE(bytes->size(), 4800u * 8);
-    // The device may play silence before the first pull; the tone follows whole.
     const float* samples = reinterpret_cast<const float*>(bytes->data());
     const size_t n = bytes->size() / sizeof(float);
-    size_t first = 0;
+    // Silence before the first pull, the tone (faded in and out over 2 ms), silence after.
+    size_t first = 0, last = n;
     while (first < n && samples[first] == 0) ++first;
-    ASSERT_LE(first + tone.size(), n);
-    EXPECT_EQ(std::vector<float>(samples + first, samples + first + tone.size()), tone);
+    while (last > first && samples[last - 1] == 0) --last;
+    ASSERT_GT(last - first, 2u * (kFrames - 200));
+    EXPECT_LT(last - first, 2u * (kFrames + 200));
+    int crossings = 0;
+    float peak = 0, largestStep = 0;
+    for (size_t i = first + 2; i < last; i += 2) {
+        EXPECT_EQ(samples[i], samples[i + 1]) << "both channels";
+        if ((samples[i - 2] < 0) != (samples[i] < 0)) ++crossings;
+        peak = std::max(peak, std::fabs(samples[i]));
+        largestStep = std::max(largestStep, std::fabs(samples[i] - samples[i - 2]));
+    }
+    EXPECT_NEAR(crossings, 200, 3) << "100 periods of 1 kHz";
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_LT(largestStep, 0.5f * step * 1.1f) << "no gap, no jump";
 }
 
 TEST(SdlAudioTest, NoDeviceMeansSilenceNotFailure) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(Audio::SetOutput(std::make_unique<desktop::SdlAudioOutput>()));
-    ASSERT_TRUE(Audio::output());
-    EXPECT_EQ(Audio::output()->name(), "silent");
+    LogCapture log;
+    auto sdl = std::make_unique<desktop::SdlAudioOutput>();
+    auto* output = sdl.get();
+    EXPECT_TRUE(Audio::SetOutput(std::move(sdl))) << "the device opens beside the frame loop";
+    EXPECT_FALSE(output->WaitUntilOpen());
+    EXPECT_EQ(output->state(), desktop::SdlAudioOutput::State::Failed);
+    EXPECT_EQ(output->driver(), "");
+    size_t warnings = 0;
+    for (const std::string& line : log.lines())
+        if (line.find("audio") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u) << "one line says there is no sound";
+    std::vector<float> mix(800 * 2, 0.5f);
+    Audio::stream().Write(mix.data(), 800);
+    output->Pump();
+    EXPECT_EQ(Audio::stream().availableFrames(), 0u) << "the mix goes nowhere";
     Audio::SetOutput(std::make_unique<RecordingAudioOutput>());
 }
 

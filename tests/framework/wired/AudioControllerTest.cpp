@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -18,10 +19,15 @@ TEST_F(AudioControllerTest, PackagedInterfaceSoundsAndMusicLoad) {
         EXPECT_EQ(audio()->sfxClip[i]->name, names[i]);
         EXPECT_GT(audio()->sfxClip[i]->length(), 0.03f);
         EXPECT_LT(audio()->sfxClip[i]->length(), 0.2f);
+        EXPECT_EQ(audio()->sfxClip[i]->frequency(), 48000);
     }
     auto music = engine::AudioClip::Load("Sounds/music_menu");
     ASSERT_TRUE(music);
-    EXPECT_GT(music->length(), 1.0f);
+    EXPECT_EQ(music->frequency(), 48000);
+    EXPECT_GE(music->length(), 20.0f);
+    // It loops: the end runs on into the start without a jump.
+    const auto& pcm = music->data();
+    EXPECT_LT(std::fabs(pcm.back() - pcm.front()), 0.05f);
 }
 
 TEST_F(AudioControllerTest, PoolGrowsOnlyWhileEveryPlayerIsBusyAndReusesTheLastFreeOne) {
@@ -105,6 +111,21 @@ TEST_F(AudioControllerTest, SceneShortcutsPlayOnlyWithSoundOnExceptStopAndVolume
     EXPECT_TRUE(audio()->audioSource->isPlaying());
     screen()->StopMusic();
     EXPECT_FALSE(audio()->audioSource->isPlaying());
+}
+
+TEST_F(AudioControllerTest, AScreensMusicStartsWithItOnlyWhileSoundIsOn) {
+    auto clip = engine::AudioClip::Tone("menu", 440, 2);
+    for (bool sound : {false, true}) {
+        gm()->SaveSoundSetting(sound);
+        auto* screenMusic = engine::GameObject::Create("Screen")->AddComponent<SceneMusic>();
+        screenMusic->clip = clip;
+        Advance(0.7);  // the music change dips for 0.3 s first
+        EXPECT_EQ(audio()->audioSource->isPlaying(), sound);
+        if (sound) {
+            EXPECT_EQ(audio()->audioSource->clip, clip);
+        }
+        engine::Destroy(screenMusic->gameObject());
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         return [this, tag](const std::string& data) { calls.push_back(tag + ":" + data); };
     }
     bool Shown(engine::Component* dialog, const std::string& path) {
-        auto* obj = Child(dialog, path);
+        auto* obj = player.Find(dialog, path);
         return obj && obj->activeSelf();
     }
     // Removes the scene's opener, as a scene without one would be.
@@ -49,15 +49,15 @@ TEST_F(DialogFactoryTest, YesNoDialogCarriesItsTextsActionsAndClosability) {
 
     std::string closeData;
     d->onCloseEvent.AddListener([&](const std::string& s) { closeData = s; });
-    ASSERT_TRUE(Click(d, "ButtonPositive"));
+    ASSERT_TRUE(player.Press(d, "ButtonPositive"));
     EXPECT_EQ(closeData, "NO_SFX,BUTTON_ACTION_POSITIVE_DEFAULT");
     EXPECT_EQ(calls, std::vector<std::string>{"yes:{\"x\":1}"});
     EXPECT_EQ(Playing("sfx_select"), 1);
     EXPECT_EQ(Playing("sfx_close"), 0);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
     // A second tap while it animates away repeats nothing.
-    EXPECT_FALSE(Click(d, "ButtonPositive"));
-    EXPECT_FALSE(Click(d, "ButtonNegative"));
+    EXPECT_FALSE(player.Press(d, "ButtonPositive"));
+    EXPECT_FALSE(player.Press(d, "ButtonNegative"));
     EXPECT_EQ(calls.size(), 1u);
 
     // Only exactly "usedialog2options" picks the alternative template.
@@ -89,21 +89,21 @@ TEST_F(DialogFactoryTest, NoInternetNegativeActionRunsFromCancelCloseAndBackKeyW
     EXPECT_EQ(d->txtButtonNamePositive->text, L::LoadKey("_DIALOG_BUTTON_TRY_AGAIN"));
     EXPECT_EQ(d->txtButtonNameNegative->text, L::LoadKey("_DIALOG_BUTTON_CANCEL"));
     EXPECT_TRUE(Shown(d, "ButtonClose"));
-    ASSERT_TRUE(Click(d, "ButtonNegative"));
-    ASSERT_TRUE(Click(open(true), "ButtonClose"));
+    ASSERT_TRUE(player.Press(d, "ButtonNegative"));
+    ASSERT_TRUE(player.Press(open(true), "ButtonClose"));
     EXPECT_EQ(calls, (std::vector<std::string>{"cancel:data", "cancel:data"}));
     EXPECT_EQ(Playing("sfx_close"), 1);  // the close button closes all, with its sound
 
     calls.clear();
     open(true);
-    PressBack();
+    player.Back();
     EXPECT_EQ(calls, std::vector<std::string>{"cancel:BUTTON_ACTION_CLOSE"});
     calls.clear();
     auto* sticky = open(false);
-    PressBack();
+    player.Back();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(screen()->GetCurrentDialog(), sticky);
-    ASSERT_TRUE(Click(sticky, "ButtonPositive"));
+    ASSERT_TRUE(player.Press(sticky, "ButtonPositive"));
     EXPECT_EQ(calls, std::vector<std::string>{"retry:data"});
 
     // The one-button form.
@@ -112,7 +112,7 @@ TEST_F(DialogFactoryTest, NoInternetNegativeActionRunsFromCancelCloseAndBackKeyW
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->txtPositiveButton->text, L::LoadKey("_DIALOG_BUTTON_TRY_AGAIN"));
     EXPECT_TRUE(c->CanBeClosedByPhysicalBackBtn());
-    ASSERT_TRUE(Click(c, "ButtonOK"));
+    ASSERT_TRUE(player.Press(c, "ButtonOK"));
     EXPECT_EQ(calls, std::vector<std::string>{"confirm:"});
 }
 
@@ -157,9 +157,9 @@ TEST_F(DialogFactoryTest, ConfirmationReplacesTheLastOneOnlyWhenItIsOnTop) {
     EXPECT_EQ(screen()->OpenDialogs()[0], second);
     EXPECT_EQ(screen()->GetCurrentDialog(), third);
 
-    PressBack();  // not closable by the back key
+    player.Back();  // not closable by the back key
     EXPECT_EQ(screen()->GetCurrentDialog(), third);
-    ASSERT_TRUE(Click(third, "ButtonOK"));
+    ASSERT_TRUE(player.Press(third, "ButtonOK"));
     EXPECT_EQ(calls, std::vector<std::string>{"ok:three"});
 
     // The closed one is still remembered until destroyed; finishing it only forgets it.
@@ -182,7 +182,7 @@ TEST_F(DialogFactoryTest, ConfirmationVariantsShowTheirButtonsAndHeader) {
         gm()->CreateConfirmationDialogWithCloseButton("", "T", "C", Record("ok"), Record("close"));
     EXPECT_TRUE(Shown(withClose, "ButtonClose"));
     EXPECT_TRUE(withClose->CanBeClosedByPhysicalBackBtn());
-    ASSERT_TRUE(Click(withClose, "ButtonClose"));
+    ASSERT_TRUE(player.Press(withClose, "ButtonClose"));
     EXPECT_EQ(calls, std::vector<std::string>{"close:BUTTON_ACTION_CLOSE"});
     EXPECT_EQ(Playing("sfx_close"), 1);
 
@@ -205,7 +205,7 @@ TEST_F(DialogFactoryTest, RateUsCountsEvenWithoutAnOpenerAndShowsOnlyRateAndClos
     EXPECT_EQ(d->txtTitle->text, L::LoadKey("_RATE_APP_TITLE"));
     EXPECT_NE(d->txtContent->text.find("Dravik Collection"), std::string::npos);
     EXPECT_TRUE(d->CanBeClosedByPhysicalBackBtn());
-    ASSERT_TRUE(Click(d, "ButtonPositive"));
+    ASSERT_TRUE(player.Press(d, "ButtonPositive"));
     EXPECT_EQ(calls, std::vector<std::string>{"rate:{\"negativeColor\":\"Blue\"}"});
 
     DropOpener();
@@ -257,7 +257,7 @@ TEST_F(DialogFactoryTest, LoadingDialogCancelsSpinsAndAllCanBeClosedAtOnce) {
     EXPECT_FALSE(d->CanBeClosedByPhysicalBackBtn());
 
     // The spinner: frames 0, 1, 2, 0 at 0.2 s intervals from its enabling.
-    auto* spinner = Child(d, "Spinner")->GetComponent<LoadingEffect>();
+    auto* spinner = player.Find(d, "Spinner")->GetComponent<LoadingEffect>();
     auto* image = spinner->_image.get();
     EXPECT_EQ(image->sprite, spinner->_sprite[0]);
     Advance(0.1);
@@ -279,7 +279,7 @@ TEST_F(DialogFactoryTest, LoadingDialogCancelsSpinsAndAllCanBeClosedAtOnce) {
     d->SetActiveButton(false);
     EXPECT_FALSE(Shown(d, "ButtonCancel"));
     d->SetActiveButton(true);
-    ASSERT_TRUE(Click(d, "ButtonCancel"));
+    ASSERT_TRUE(player.Press(d, "ButtonCancel"));
     EXPECT_EQ(calls, std::vector<std::string>{"cancel:cancel - "});
     EXPECT_EQ(Playing("sfx_close"), 1);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
@@ -314,17 +314,17 @@ TEST_F(DialogFactoryTest, SubscribeDialogUsesTheRememberedOpenerAndValidatesTheA
         gm()->CreateSubscribeDialog("", Record("subscribe"), Record("close")));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(gm()->DialogSubscribeShownCount(), 1);
-    EXPECT_EQ(Child(d, "Title")->GetComponent<engine::Text>()->text,
+    EXPECT_EQ(player.Find(d, "Title")->GetComponent<engine::Text>()->text,
               UnicodeText::ToUpper(L::LoadKey("_SUBSCRIBE_NEWS_TITLE")));
     d->emailInputField->text = "@example.com";
-    ASSERT_TRUE(Click(d, "ButtonOK"));
+    ASSERT_TRUE(player.Press(d, "ButtonOK"));
     EXPECT_EQ(d->txtError->text, L::LoadKey("_SUBSCRIBE_NEWS_EMAIL_INVALID"));
     EXPECT_TRUE(calls.empty());
     d->emailInputField->text = "a@b.c";
-    ASSERT_TRUE(Click(d, "ButtonOK"));
+    ASSERT_TRUE(player.Press(d, "ButtonOK"));
     EXPECT_EQ(d->txtError->text, "");
     EXPECT_EQ(calls, std::vector<std::string>{"subscribe:a@b.c"});
-    ASSERT_TRUE(Click(d, "ButtonClose"));
+    ASSERT_TRUE(player.Press(d, "ButtonClose"));
     EXPECT_EQ(calls.back(), "close:");
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
 

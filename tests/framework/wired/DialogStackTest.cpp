@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Device.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectLayout.h"
 #include "framework/Dialog2Buttons.h"
@@ -77,7 +78,7 @@ TEST_F(DialogStackTest, PointerClicksReachTheTopDialogOnceScaledUpAndNotTheScree
         "", "T", "C", "Yes", "No", [&](const std::string&) { ++yes; }, nullptr, true, true,
         nullptr);
     ASSERT_NE(d, nullptr);
-    engine::GameObject* positive = Child(d, "ButtonPositive");
+    engine::GameObject* positive = player.Find(d, "ButtonPositive");
     // Still at zero scale: the press lands on the overlay, which takes it.
     events->Click(centre);
     EXPECT_EQ(sceneClicks, 1);
@@ -133,7 +134,7 @@ TEST_F(DialogStackTest, ClosingTheTopOfThreeBringsTheMiddleBack) {
     engine::Ref<BaseGameDialog> closed(c);
     std::vector<std::string> closes;
     c->onCloseEvent.AddListener([&](const std::string& d) { closes.push_back(d); });
-    ASSERT_TRUE(Click(c, "ButtonNegative"));
+    ASSERT_TRUE(player.Press(c, "ButtonNegative"));
     EXPECT_EQ(closes, std::vector<std::string>{"NO_SFX,BUTTON_ACTION_NEGATIVE"});
     EXPECT_EQ(Playing("sfx_cancel"), 1);
 
@@ -165,6 +166,37 @@ TEST_F(DialogStackTest, ClosingTheTopOfThreeBringsTheMiddleBack) {
     Advance(0.2);
     EXPECT_NEAR(screen()->overlayImg->canvasRenderer().GetAlpha(), 0.0f, 1e-4);
     EXPECT_FALSE(screen()->overlayImg->raycastTarget);
+}
+
+// The dialog that comes back is shown before it becomes the navigation state, so it gets its
+// default button again (before, navigation found none on the hidden dialog and cleared the
+// selection); with keys in use the frame marks that button.
+TEST_F(DialogStackTest, TheDialogBroughtBackGetsItsDefaultButtonAndTheFrame) {
+    auto* events = engine::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    BaseGameDialog* below = Open();
+    Advance(0.4);
+    const auto buttons = below->gameObject()->GetComponentsInChildren<engine::Button>(false);
+    ASSERT_FALSE(buttons.empty());
+    engine::GameObject* first = buttons[0]->gameObject();
+    EXPECT_EQ(events->currentSelectedGameObject(), first);
+
+    engine::InputSystem::AddKeyboard();
+    engine::InputSystem::PressKey(engine::Key::DownArrow);
+    engine::InputSystem::ReleaseKey(engine::Key::DownArrow);
+    BaseGameDialog* above = Open();
+    Advance(0.4);
+    EXPECT_NE(events->currentSelectedGameObject(), first);
+    screen()->CloseCurrentDialog(BaseGameDialog::BUTTON_ACTION_CLOSE);
+    ASSERT_EQ(screen()->GetCurrentDialog(), below);
+    (void)above;
+    Advance(0.4);
+    EXPECT_EQ(events->currentSelectedGameObject(), first);
+    auto* nav = ControlNavigationHandler::Instance();
+    ASSERT_TRUE(nav->highLightObject);
+    EXPECT_TRUE(nav->highLightObject->activeInHierarchy());
+    EXPECT_EQ(nav->highLightObject->parent(), first);
+    EXPECT_EQ(nav->highLightObject->childCount(), 4) << "the frame's four bars";
 }
 
 TEST_F(DialogStackTest, CloseAllRaisesEachCloseOnceAndCloseActionOnlyForTheCloseFlag) {
@@ -201,7 +233,8 @@ TEST_F(DialogStackTest, CloseAllFromTheTopKeepsDialogsThatMayNotBeClosedIndirect
     top->SetCanBeClosedIndirectly(false);  // the given top closes whatever its flag
     Advance(0.3);
 
-    ASSERT_TRUE(Click(top, "ButtonClose"));  // forceCloseAllDialogsWhenClose is on by default
+    ASSERT_TRUE(
+        player.Press(top, "ButtonClose"));  // forceCloseAllDialogsWhenClose is on by default
     EXPECT_EQ(topCloses, 1);
     EXPECT_EQ(Playing("sfx_close"), 1);
     EXPECT_EQ(screen()->OpenDialogs(), std::vector<BaseGameDialog*>{kept});
@@ -254,11 +287,11 @@ TEST_F(DialogStackTest, BackKeyClosesTheWebViewFirstAndSkipsANonClosableTop) {
     GameManager::mLoadingDialog = loading;
 
     web->Show("https://help.varnhold.example/");
-    PressBack();
+    player.Back();
     EXPECT_FALSE(web->isShow());
     EXPECT_EQ(screen()->OpenDialogs().size(), 2u);
 
-    PressBack();
+    player.Back();
     EXPECT_EQ(screen()->GetCurrentDialog(), loading);
     EXPECT_TRUE(GameManager::mLoadingDialog);
 
@@ -267,12 +300,12 @@ TEST_F(DialogStackTest, BackKeyClosesTheWebViewFirstAndSkipsANonClosableTop) {
     auto* top = Open();
     std::string closeData;
     top->onCloseEvent.AddListener([&](const std::string& d) { closeData = d; });
-    PressBack();
+    player.Back();
     EXPECT_EQ(closeData, "BUTTON_ACTION_CLOSE");
     EXPECT_FALSE(GameManager::mLoadingDialog);
     EXPECT_EQ(screen()->OpenDialogs(), std::vector<BaseGameDialog*>{lower});
     EXPECT_EQ(popActions, 0);
-    PressBack();
+    player.Back();
     EXPECT_EQ(popActions, 1);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
 }
@@ -394,7 +427,7 @@ TEST_F(ForcedUpdateTest, FlaggedNewVersionOpensAStickyDialogThatOpensOnlyStoreLi
     EXPECT_EQ(screen()->OpenDialogs().size(), 1u);  // one at a time
 
     // A link that is neither https nor market is not opened; the dialog comes back.
-    ASSERT_TRUE(Click(dialog, "ButtonOK"));
+    ASSERT_TRUE(player.Press(dialog, "ButtonOK"));
     EXPECT_TRUE(engine::Application::openedUrls().empty());
     Step(2);
     auto* again = dynamic_cast<DialogConfirmation*>(screen()->GetCurrentDialog());
@@ -402,19 +435,19 @@ TEST_F(ForcedUpdateTest, FlaggedNewVersionOpensAStickyDialogThatOpensOnlyStoreLi
     EXPECT_NE(again, dialog);
 
     engine::Prefs::SetString("KEY_URL_NEW_VERSION", "market://details?id=net.varnhold.dravik");
-    ASSERT_TRUE(Click(again, "ButtonOK"));
+    ASSERT_TRUE(player.Press(again, "ButtonOK"));
     EXPECT_EQ(engine::Application::openedUrls(),
               std::vector<std::string>{"market://details?id=net.varnhold.dravik"});
     Step(2);
     engine::Prefs::SetString("KEY_URL_NEW_VERSION", "HTTPS://store.varnhold.example/dravik");
-    ASSERT_TRUE(Click(screen()->GetCurrentDialog(), "ButtonOK"));
+    ASSERT_TRUE(player.Press(screen()->GetCurrentDialog(), "ButtonOK"));
     EXPECT_EQ(engine::Application::openedUrls().size(), 2u);
 
     // While it is open the back key quits the app instead of closing it.
     Step(2);
     engine::Prefs::SetInt("IS_NEW_VERSION_AVAILABLE", 0);
     ASSERT_NE(screen()->GetCurrentDialog(), nullptr);
-    PressBack();
+    player.Back();
     EXPECT_EQ(engine::Application::quitCount(), 1);
     EXPECT_NE(screen()->GetCurrentDialog(), nullptr);
 }

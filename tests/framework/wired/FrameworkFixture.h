@@ -9,7 +9,6 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Prefs.h"
-#include "engine/ui/Button.h"
 #include "framework/AudioController.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/GameConfigs.h"
@@ -20,6 +19,7 @@
 #include "input/TouchControlManager.h"
 #include "scenes/FrameworkManagers.h"
 #include "tests/support/WorldFixture.h"
+#include "tests/support/player/PlayerDriver.h"
 #include "tests/support/scenes/FixtureScenes.h"
 
 namespace vh::test {
@@ -52,15 +52,7 @@ protected:
     GameManager* gm() { return GameManager::instance(); }
     SceneController* sc() { return SceneController::instance(); }
     AudioController* audio() { return AudioController::instance(); }
-    BaseGameScene* screen() { return sc()->CurrentGameScene(); }
-    engine::GameObject* Child(engine::Component* c, const std::string& path) {
-        return c->gameObject()->Find(path);
-    }
-    bool Click(engine::Component* dialog, const std::string& path) {
-        auto* obj = Child(dialog, path);
-        auto* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-        return button && button->Click();
-    }
+    BaseGameScene* screen() { return player.Screen(); }
     // Pooled players now playing the interface sound `clip` ("sfx_open"...).
     int Playing(const std::string& clip) {
         int n = 0;
@@ -70,14 +62,8 @@ protected:
                 ++n;
         return n;
     }
-    void PressBack() {
-        auto* kb = engine::Keyboard::current();
-        if (!kb) kb = engine::InputSystem::AddKeyboard();
-        engine::InputSystem::PressKey(engine::Key::Escape, kb);
-        Step();
-        engine::InputSystem::ReleaseKey(engine::Key::Escape, kb);
-        Step();
-    }
+
+    PlayerDriver player;
 };
 
 }  // namespace vh::test

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
 #include "engine/io/Resources.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/CorvaneLocalizationMng.h"
 #include "framework/LanguageButton.h"

@@ -6,6 +6,8 @@
 
 #include "engine/core/World.h"
 #include "engine/io/Device.h"
+#include "framework/FrameworkSeams.h"
+#include "framework/Installed.h"
 #include "framework/NetworkManager.h"
 #include "services/AnalyticsManager.h"
 #include "tests/support/WorldFixture.h"
@@ -14,11 +16,32 @@ using engine::NetworkReachability;
 
 namespace {
 
+// Notes each reachability report on its way to the analytics manager.
+class RecordingReports : public IAnalyticsReports {
+public:
+    IAnalyticsReports* inner = nullptr;
+    std::vector<bool> changes;
+    void OnInternetConnectChanged(bool isConnect) override {
+        changes.push_back(isConnect);
+        inner->OnInternetConnectChanged(isConnect);
+    }
+    void OnPlayerAction() override { inner->OnPlayerAction(); }
+    void UpdateUserProperties(const std::string& userID) override {
+        inner->UpdateUserProperties(userID);
+    }
+};
+
 class NetworkManagerTest : public vh::test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
         analytics = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
+        reports.inner = analytics;
+        Installed<IAnalyticsReports>::Set(&reports, analytics);
+    }
+    void TearDown() override {
+        Installed<IAnalyticsReports>::Clear(&reports);
+        WorldTest::TearDown();
     }
     void StartMonitor() {
         network = engine::GameObject::Create("Network")->AddComponent<NetworkManager>();
@@ -31,17 +54,17 @@ protected:
     }
     // Frames until the number of reports changes, at most `seconds`; the time it took.
     std::optional<double> SecondsUntilReport(double seconds) {
-        const size_t before = analytics->connectChanges.size();
+        const size_t before = reports.changes.size();
         const double start = world().realtimeSinceStartup();
         while (world().realtimeSinceStartup() - start < seconds) {
             Step();
-            if (analytics->connectChanges.size() != before)
-                return world().realtimeSinceStartup() - start;
+            if (reports.changes.size() != before) return world().realtimeSinceStartup() - start;
         }
         return std::nullopt;
     }
 
     AnalyticsManager* analytics = nullptr;
+    RecordingReports reports;
     NetworkManager* network = nullptr;
 };
 
@@ -58,24 +81,25 @@ TEST_F(NetworkManagerTest, IsConnectFollowsThePlatformAndSendsNothing) {
 
 TEST_F(NetworkManagerTest, OnlineAtStartReportsOnceThenEachChangeWithinASecond) {
     StartMonitor();
-    EXPECT_EQ(analytics->connectChanges, std::vector<bool>{true});
+    EXPECT_EQ(reports.changes, std::vector<bool>{true});
     EXPECT_FALSE(SecondsUntilReport(3.0));  // no repeats while nothing changes
 
     SetOnline(false);
     auto lost = SecondsUntilReport(1.1);
     ASSERT_TRUE(lost);
     EXPECT_LE(*lost, 1.0 + 1e-6);
-    EXPECT_EQ(analytics->connectChanges.back(), false);
+    EXPECT_EQ(reports.changes.back(), false);
     EXPECT_FALSE(SecondsUntilReport(2.5));
 
     SetOnline(true);
     ASSERT_TRUE(SecondsUntilReport(1.1));
-    EXPECT_EQ(analytics->connectChanges, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(reports.changes, (std::vector<bool>{true, false, true}));
     EXPECT_TRUE(engine::Network::pingedAddresses().empty());
 
-    // The report reaches the attribution pipeline: the loss, then the return.
+    // The report reaches the attribution pipeline (held until the service starts): the loss,
+    // then the return.
     std::vector<std::string> names;
-    for (const auto& e : analytics->sent) names.push_back(e.name);
+    for (const auto& [name, params] : analytics->_listPendingEvents) names.push_back(name);
     EXPECT_EQ(names,
               (std::vector<std::string>{"session_with_connectivity", "session_without_connectivity",
                                         "session_with_connectivity"}));
@@ -85,10 +109,10 @@ TEST_F(NetworkManagerTest, OfflineAtStartReportsNothingUntilOnline) {
     SetOnline(false);
     StartMonitor();
     EXPECT_FALSE(SecondsUntilReport(2.5));
-    EXPECT_TRUE(analytics->connectChanges.empty());
+    EXPECT_TRUE(reports.changes.empty());
     SetOnline(true);
     ASSERT_TRUE(SecondsUntilReport(1.1));
-    EXPECT_EQ(analytics->connectChanges, std::vector<bool>{true});
+    EXPECT_EQ(reports.changes, std::vector<bool>{true});
 }
 
 TEST_F(NetworkManagerTest, PollRunsOnRealTimeWhileTheGameIsFrozen) {
@@ -96,7 +120,7 @@ TEST_F(NetworkManagerTest, PollRunsOnRealTimeWhileTheGameIsFrozen) {
     world().SetTimeScale(0);
     SetOnline(false);
     ASSERT_TRUE(SecondsUntilReport(1.1));
-    EXPECT_EQ(analytics->connectChanges.back(), false);
+    EXPECT_EQ(reports.changes.back(), false);
 }
 
 TEST_F(NetworkManagerTest, ThePollNeedsNoAnalyticsManager) {

@@ -53,15 +53,6 @@ protected:
     D* Open(const engine::Prefab& dialogTemplate, const std::string& data = "") {
         return dynamic_cast<D*>(gm()->DIALOG_OPENER()->OpenDialog(dialogTemplate, data));
     }
-    template <class D>
-    D* Top() {
-        return dynamic_cast<D*>(screen()->GetCurrentDialog());
-    }
-    engine::Text* TextAt(engine::Component* root, const std::string& path) {
-        auto* obj = Child(root, path);
-        return obj ? obj->GetComponent<engine::Text>() : nullptr;
-    }
-
     GameInputController* input = nullptr;
     engine::Touchscreen* touch = nullptr;
 };

@@ -30,10 +30,10 @@ TEST_F(ControlsHelpTest, HelpPageShowsThreeButtonsAndLeadsOnToEachDialog) {
     EXPECT_TRUE(help->layout3->activeSelf()) << "whatever layout is stored";
     EXPECT_FALSE(help->layout6->activeSelf());
 
-    // The d-pad buttons do nothing.
-    ASSERT_TRUE(Click(help, "DPad"));
-    ASSERT_TRUE(Click(help, "LockDPad"));
-    EXPECT_EQ(Top<DialogControls>(), help);
+    // The d-pad button does nothing; its lock, which has nothing to say, is not shown.
+    ASSERT_TRUE(player.Press(help, "DPad"));
+    EXPECT_FALSE(help->gameObject()->Find("LockDPad")->activeSelf());
+    EXPECT_EQ(player.Top<DialogControls>(), help);
     EXPECT_FALSE(Prefs::HasKey("dpad_side"));
 
     struct Case {
@@ -43,7 +43,7 @@ TEST_F(ControlsHelpTest, HelpPageShowsThreeButtonsAndLeadsOnToEachDialog) {
     for (auto c : {Case{"ButtonCustomize", "DialogAdvancedControlSettings"},
                    Case{"ButtonInstruction", "DialogCustomizeControlInstruction"},
                    Case{"ButtonHandheld", "DialogControlsHandheld"}}) {
-        ASSERT_TRUE(Click(help, c.button)) << c.button;
+        ASSERT_TRUE(player.Press(help, c.button)) << c.button;
         Step();
         BaseGameDialog* top = screen()->GetCurrentDialog();
         ASSERT_TRUE(top) << c.button;
@@ -54,11 +54,11 @@ TEST_F(ControlsHelpTest, HelpPageShowsThreeButtonsAndLeadsOnToEachDialog) {
             EXPECT_FALSE(guide->layout_6->activeSelf());
             EXPECT_FALSE(guide->layout_Combo->activeSelf());
         }
-        PressBack();
+        player.Back();
         Step(40);
         EXPECT_EQ(screen()->GetCurrentDialog(), help) << c.button;
     }
-    PressBack();
+    player.Back();
     Step(40);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
 }
@@ -68,7 +68,7 @@ TEST_F(ControlsHelpTest, ControlsButtonsOpenByTheInputMode) {
     const auto mapping = scenes::ControlsTemplates::ControllerMapping();
     GameInputController::currentInputMode = InputMode::TOUCH;
     EXPECT_TRUE(dynamic_cast<DialogControls*>(OpenControlsDialogForInputMode(touchHelp, mapping)));
-    PressBack();
+    player.Back();
     Step(40);
     GameInputController::currentInputMode = InputMode::HANDHELD;
     EXPECT_TRUE(
@@ -78,16 +78,16 @@ TEST_F(ControlsHelpTest, ControlsButtonsOpenByTheInputMode) {
 TEST_F(ControlsHelpTest, ButtonSwapWindowSwapsTheSecondMapAndSavesItOnClose) {
     auto* canvas = screen()->gameObject();
     GameObject* windowObj = Instantiate(scenes::ControlsTemplates::SettingsWindow(), canvas);
-    ASSERT_TRUE(Click(windowObj->GetComponent<SettingsWindow>(), "ButtonControlSetting"));
+    ASSERT_TRUE(player.Press(windowObj->GetComponent<SettingsWindow>(), "ButtonControlSetting"));
     Step();
     auto* swap = windowObj->GetComponentInChildren<ControlSettingsWindow>();
     ASSERT_TRUE(swap);
     ASSERT_EQ(swap->gameObject()->parent(), windowObj);
     auto label = [&](const std::string& row) {
-        return TextAt(swap, "Group/" + row + "/Label")->text;
+        return player.TextAt(swap, "Group/" + row + "/Label")->text;
     };
     auto toggle = [&](const std::string& row) {
-        return Child(swap, "Group/" + row)->GetComponent<Toggle>();
+        return player.Find(swap, "Group/" + row)->GetComponent<Toggle>();
     };
     EXPECT_EQ(label("Row_A"), "Jump");
     EXPECT_EQ(label("Row_B"), "Attack");
@@ -111,7 +111,7 @@ TEST_F(ControlsHelpTest, ButtonSwapWindowSwapsTheSecondMapAndSavesItOnClose) {
     EXPECT_EQ(label("Row_X"), "");
     EXPECT_EQ(label("Row_RightTrigger"), "Skill");
 
-    ASSERT_TRUE(Click(swap, "ButtonClose"));
+    ASSERT_TRUE(player.Press(swap, "ButtonClose"));
     Step();
     EXPECT_EQ(windowObj->GetComponentInChildren<ControlSettingsWindow>(), nullptr);
     EXPECT_EQ(Prefs::GetString(GameSettings::GameSettingKey),

@@ -131,7 +131,7 @@ TEST_F(LayoutEditorTest, OpensWithTheCopiesAtTheStoredLayout) {
               dialog->hapticDropdownPrimaryLocation.get());
     EXPECT_EQ(dialog->hapticSelect->captionText->text, "Vibration: Off");
     EXPECT_EQ(dialog->styleSelect->captionText->text, "Modern");
-    EXPECT_EQ(TextAt(dialog, "LayoutPanel/ButtonSwitchSide/Label")->text, "Switch sides");
+    EXPECT_EQ(player.TextAt(dialog, "LayoutPanel/ButtonSwitchSide/Label")->text, "Switch sides");
     // Each label follows its copy.
     Step();
     Vector2 label = RectLayout::PivotScreenPosition(*editor->dPad->overlay->gameObject());
@@ -168,7 +168,7 @@ TEST_F(LayoutEditorTest, DragsStayInTheirHalfAndMirrorToTheOther) {
 
     // Mirrored: the right half's outer 45 %.
     const Vector2 before = World(pad);
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonSwitchSide"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonSwitchSide"));
     Step();
     EXPECT_EQ(pad->side, Side::RIGHT);
     EXPECT_NEAR(World(pad).x, -before.x, 1e-4);
@@ -239,7 +239,7 @@ TEST_F(LayoutEditorTest, OverlappingCopiesBlockTheConfirmation) {
     DragTo(a, World(b) + Vector2{-0.9f, 0});
     EXPECT_TRUE(editor->hasButtonOverlap);
     EXPECT_FALSE(ConfirmEnabled());
-    EXPECT_FALSE(Click(dialog, "LayoutPanel/ButtonConfirm"));
+    EXPECT_FALSE(player.Press(dialog, "LayoutPanel/ButtonConfirm"));
     DragTo(a, World(b) + Vector2{-2.0f, 0});
     EXPECT_TRUE(ConfirmEnabled()) << "apart again";
 
@@ -271,7 +271,7 @@ TEST_F(LayoutEditorTest, ConfirmStoresTheLayoutThatThePlaySceneApplies) {
     Tap(editor->btnA.get());
     const Vector2 padAt = ScreenOf(editor->dPad.get());
     const Vector2 aAt = ScreenOf(editor->btnA.get());
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonConfirm"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonConfirm"));
     Step();
 
     EXPECT_NEAR(Prefs::GetFloat("dpad_offset_x", -1), padAt.x / kW, 1e-4);
@@ -312,24 +312,24 @@ TEST_F(LayoutEditorTest, ResetBringsBackTheDefaultLayoutAndVibrationOff) {
     ASSERT_TRUE(OpenEditor());
     ButtonDragger* pad = editor->dPad.get();
     const Vector3 home = pad->originalPosition;
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonSwitchSide"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonSwitchSide"));
     Tap(editor->btnA.get());
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/HapticLocation/HapticSelect"));  // weak
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/HapticLocation/HapticSelect"));  // strong
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/HapticLocation/HapticSelect"));  // weak
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/HapticLocation/HapticSelect"));  // strong
     EXPECT_EQ(dialog->hapticSelect->captionText->text, "Vibration: Strong");
 
     // No: nothing changes, the copies come back.
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonReset"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonReset"));
     Step();
-    auto* question = Top<Dialog2Buttons>();
+    auto* question = player.Top<Dialog2Buttons>();
     ASSERT_TRUE(question);
     EXPECT_TRUE(dialog->gameObject()->activeSelf());
     EXPECT_FALSE(editor->dPadSprite->enabled());
     EXPECT_FALSE(editor->btnA->overlay->text->enabled());
     EXPECT_FALSE(pad->IsDraggable);
     EXPECT_TRUE(dialog->overlayImg->gameObject()->activeSelf());
-    EXPECT_FALSE(Click(dialog, "LayoutPanel/ButtonConfirm")) << "the dialog waits behind";
-    ASSERT_TRUE(Click(question, "ButtonNegative"));
+    EXPECT_FALSE(player.Press(dialog, "LayoutPanel/ButtonConfirm")) << "the dialog waits behind";
+    ASSERT_TRUE(player.Press(question, "ButtonNegative"));
     Step(40);
     EXPECT_TRUE(editor->dPadSprite->enabled());
     EXPECT_TRUE(pad->IsDraggable);
@@ -337,9 +337,9 @@ TEST_F(LayoutEditorTest, ResetBringsBackTheDefaultLayoutAndVibrationOff) {
     EXPECT_EQ(pad->side, Side::RIGHT);
 
     // Yes: default places and sizes, and vibration off stored at once.
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonReset"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonReset"));
     Step();
-    ASSERT_TRUE(Click(Top<Dialog2Buttons>(), "ButtonPositive"));
+    ASSERT_TRUE(player.Press(player.Top<Dialog2Buttons>(), "ButtonPositive"));
     Step(40);
     EXPECT_EQ(pad->side, Side::LEFT);
     EXPECT_NEAR(World(pad).x, home.x, 1e-4);
@@ -351,7 +351,7 @@ TEST_F(LayoutEditorTest, ResetBringsBackTheDefaultLayoutAndVibrationOff) {
     EXPECT_EQ(HapticTouch::mode, HapticTouch::OFF);
     EXPECT_FALSE(Prefs::HasKey("dpad_side")) << "places are stored only by a confirmation";
 
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonConfirm"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonConfirm"));
     Step();
     EXPECT_EQ(Prefs::GetString("dpad_side"), "L");
     for (const char* key : {"btn_a", "btn_b", "btn_c", "btn_x", "btn_c3"}) {
@@ -366,13 +366,13 @@ TEST_F(LayoutEditorTest, ClosingOrBackingOutStoresNothingButKeepsTheChosenVibrat
         ASSERT_TRUE(OpenEditor()) << how;
         DragBy(editor->dPad.get(), {150, 50});
         Tap(editor->btnB.get());
-        ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonSwitchSide"));
-        ASSERT_TRUE(Click(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
-        ASSERT_TRUE(Click(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
+        ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonSwitchSide"));
+        ASSERT_TRUE(player.Press(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
+        ASSERT_TRUE(player.Press(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
         if (std::string(how) == "back key")
-            PressBack();
+            player.Back();
         else
-            ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonClose"));
+            ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonClose"));
         Step(40);
         EXPECT_EQ(screen()->GetCurrentDialog(), nullptr) << how;
         EXPECT_EQ(FindObjectOfType<AdvancedControlEditor>(), nullptr) << how;
@@ -391,7 +391,7 @@ TEST_F(LayoutEditorTest, EachPressVibratesOnceAtTheChosenStrength) {
     };
     for (auto c : {Case{0, 0}, Case{1, 10}, Case{1, 20}}) {
         for (int i = 0; i < c.clicks; ++i)
-            ASSERT_TRUE(Click(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
+            ASSERT_TRUE(player.Press(dialog, "LayoutPanel/HapticLocation/HapticSelect"));
         Haptics::ClearRequests();
         DragBy(pad, {30, 0});  // a press held while dragging
         Press(pad, 0.05);      // and a tap
@@ -411,7 +411,7 @@ TEST_F(LayoutEditorTest, EachPressVibratesOnceAtTheChosenStrength) {
 TEST_F(LayoutEditorTest, OpacityPanelPreviewsAndStoresOnItsOwnConfirmation) {
     Prefs::SetFloat(ControlLayoutManager::KEY_CONTROLLER_OPACITY, 0.4f);
     ASSERT_TRUE(OpenEditor());
-    ASSERT_TRUE(Click(dialog, "LayoutPanel/ButtonOpacity"));
+    ASSERT_TRUE(player.Press(dialog, "LayoutPanel/ButtonOpacity"));
     EXPECT_TRUE(dialog->opacityEditorUI->activeSelf());
     EXPECT_FALSE(dialog->controlLayoutEditorUI->activeSelf());
     EXPECT_FLOAT_EQ(dialog->opacitySlider->value(), 40);
@@ -419,9 +419,9 @@ TEST_F(LayoutEditorTest, OpacityPanelPreviewsAndStoresOnItsOwnConfirmation) {
     EXPECT_FLOAT_EQ(editor->btnBSprite->color.a, 0.7f);
     EXPECT_FLOAT_EQ(Prefs::GetFloat(ControlLayoutManager::KEY_CONTROLLER_OPACITY), 0.4f);
 
-    ASSERT_TRUE(Click(dialog, "OpacityPanel/ButtonResetOpacity"));
+    ASSERT_TRUE(player.Press(dialog, "OpacityPanel/ButtonResetOpacity"));
     Step();
-    ASSERT_TRUE(Click(Top<Dialog2Buttons>(), "ButtonPositive"));
+    ASSERT_TRUE(player.Press(player.Top<Dialog2Buttons>(), "ButtonPositive"));
     Step(40);
     EXPECT_FLOAT_EQ(dialog->opacitySlider->value(), 100);
     EXPECT_FLOAT_EQ(editor->btnBSprite->color.a, 1.0f);
@@ -429,7 +429,7 @@ TEST_F(LayoutEditorTest, OpacityPanelPreviewsAndStoresOnItsOwnConfirmation) {
         << "a reset is stored only by the opacity confirmation";
 
     dialog->opacitySlider->SetValue(60);
-    ASSERT_TRUE(Click(dialog, "OpacityPanel/ButtonConfirmOpacity"));
+    ASSERT_TRUE(player.Press(dialog, "OpacityPanel/ButtonConfirmOpacity"));
     EXPECT_FLOAT_EQ(Prefs::GetFloat(ControlLayoutManager::KEY_CONTROLLER_OPACITY), 0.6f);
     EXPECT_TRUE(dialog->controlLayoutEditorUI->activeSelf());
     EXPECT_FALSE(dialog->opacityEditorUI->activeSelf());

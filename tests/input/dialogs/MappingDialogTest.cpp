@@ -5,6 +5,7 @@
 
 #include "engine/input/UIActions.h"
 #include "engine/io/Files.h"
+#include "engine/ui/Button.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "input/ActiveController.h"
@@ -51,12 +52,12 @@ protected:
         return out;
     }
     std::string Shown(DialogControllerMapping* d, const std::string& code, const char* slot) {
-        auto* t = TextAt(d, "Row_" + code + "/" + slot + "/Label");
+        auto* t = player.TextAt(d, "Row_" + code + "/" + slot + "/Label");
         return t ? t->text : "missing";
     }
     // Presses a bind button, waits until capture starts and presses `button` on the pad.
     void Bind(DialogControllerMapping* d, const std::string& path, GB button) {
-        ASSERT_TRUE(Click(d, path));
+        ASSERT_TRUE(player.Press(d, path));
         Step();
         Advance(0.6);
         InputSystem::PressButton(button, pad);
@@ -90,23 +91,25 @@ TEST_F(MappingDialogTest, OpensWithTheTableAndItsColours) {
     const Color yellow = DialogControllerMapping::kBoundColor;
     for (auto c :
          {Case{"BTN_A", yellow, grey}, Case{"BTN_B", grey, yellow}, Case{"BTN_C", red, red}}) {
-        EXPECT_EQ(TextAt(d, std::string("Row_") + c.code + "/Primary/Label")->color, c.primary)
+        EXPECT_EQ(player.TextAt(d, std::string("Row_") + c.code + "/Primary/Label")->color,
+                  c.primary)
             << c.code;
-        EXPECT_EQ(TextAt(d, std::string("Row_") + c.code + "/Secondary/Label")->color, c.secondary)
+        EXPECT_EQ(player.TextAt(d, std::string("Row_") + c.code + "/Secondary/Label")->color,
+                  c.secondary)
             << c.code;
     }
     EXPECT_EQ(yellow, (Color{1, 0.92156863f, 0.015686275f, 1}));
     // The six-button rows are hidden at every opening; the rest stay.
     for (const char* hidden : {"Row_BTN_X", "Row_BTN_Y", "Row_BTN_Z"})
-        EXPECT_FALSE(Child(d, hidden)->activeSelf()) << hidden;
-    EXPECT_TRUE(Child(d, "Row_BTN_REWIND")->activeSelf());
+        EXPECT_FALSE(player.Find(d, hidden)->activeSelf()) << hidden;
+    EXPECT_TRUE(player.Find(d, "Row_BTN_REWIND")->activeSelf());
 }
 
 TEST_F(MappingDialogTest, RemappingSwapsAButtonInUseAndConfirmStoresAndApplies) {
     auto* d = OpenMapping();
-    ASSERT_TRUE(Click(d, "Row_BTN_A/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_A/Primary"));
     Step();
-    auto* prompt = Top<DialogButtonRecognition>();
+    auto* prompt = player.Top<DialogButtonRecognition>();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->txtTitle->text,
               "Press the button to use for\n<color=yellow>\"Button A\"</color>");
@@ -122,7 +125,7 @@ TEST_F(MappingDialogTest, RemappingSwapsAButtonInUseAndConfirmStoresAndApplies) 
     EXPECT_EQ(Names("BTN_B"), "X,NONE") << "the old name moves to the slot that held B";
     EXPECT_EQ(Shown(d, "BTN_A", "Primary"), "B");
     EXPECT_EQ(Shown(d, "BTN_B", "Primary"), "X");
-    EXPECT_EQ(Top<DialogControllerMapping>(), d) << "the prompt closed";
+    EXPECT_EQ(player.Top<DialogControllerMapping>(), d) << "the prompt closed";
     EXPECT_FALSE(input->isKeyBindingEnabled);
     EXPECT_TRUE(UIActions::asset().enabled());
     EXPECT_FALSE(Files::IsFile(ActiveController::savedMappingFile())) << "nothing written yet";
@@ -132,7 +135,7 @@ TEST_F(MappingDialogTest, RemappingSwapsAButtonInUseAndConfirmStoresAndApplies) 
     EXPECT_EQ(Names("BTN_A"), "B,NONE");
     EXPECT_EQ(Names("BTN_B"), "X,NONE");
 
-    ASSERT_TRUE(Click(d, "ButtonConfirm"));
+    ASSERT_TRUE(player.Press(d, "ButtonConfirm"));
     Step();
     EXPECT_EQ(StoredFile(),
               "{\"BTN_A\":\"B,NONE\",\"BTN_B\":\"X,NONE\",\"BTN_C\":\"A,NONE\",\"BTN_START\":"
@@ -150,14 +153,14 @@ TEST_F(MappingDialogTest, CaptureStartsHalfASecondAfterThePrompt) {
     // The pad button that chose the bind button is still down when the prompt opens.
     InputSystem::PressButton(GB::South, pad);
     Step();
-    ASSERT_TRUE(Click(d, "Row_BTN_B/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_B/Primary"));
     Step();
     Advance(0.3);
     InputSystem::ReleaseButton(GB::South, pad);
     Step();
     Advance(0.3);
     EXPECT_EQ(Names("BTN_B"), "B,NONE") << "released before the capture started";
-    ASSERT_TRUE(Top<DialogButtonRecognition>());
+    ASSERT_TRUE(player.Top<DialogButtonRecognition>());
 
     // The next press counts: A, held by BTN_C, swaps with BTN_B's B.
     InputSystem::PressButton(GB::South, pad);
@@ -170,7 +173,7 @@ TEST_F(MappingDialogTest, CaptureStartsHalfASecondAfterThePrompt) {
     // Held past the half second, the confirming press itself is captured.
     InputSystem::PressButton(GB::West, pad);  // X, held by BTN_A
     Step();
-    ASSERT_TRUE(Click(d, "Row_BTN_START/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_START/Primary"));
     Step();
     Advance(0.4);
     EXPECT_EQ(Names("BTN_START"), "Y,NONE");
@@ -183,11 +186,11 @@ TEST_F(MappingDialogTest, CaptureStartsHalfASecondAfterThePrompt) {
 
 TEST_F(MappingDialogTest, BackKeyOnThePromptEndsTheCaptureWithoutBinding) {
     auto* d = OpenMapping();
-    ASSERT_TRUE(Click(d, "Row_BTN_A/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_A/Primary"));
     Step();
     Advance(0.2);
-    PressBack();
-    EXPECT_EQ(Top<DialogControllerMapping>(), d) << "only the prompt closed";
+    player.Back();
+    EXPECT_EQ(player.Top<DialogControllerMapping>(), d) << "only the prompt closed";
     EXPECT_FALSE(input->isKeyBindingEnabled);
     EXPECT_TRUE(UIActions::asset().enabled());
     Advance(0.6);
@@ -198,25 +201,25 @@ TEST_F(MappingDialogTest, BackKeyOnThePromptEndsTheCaptureWithoutBinding) {
     EXPECT_EQ(Names("BTN_A"), "X,NONE");
     EXPECT_EQ(Names("BTN_B"), "B,NONE");
     EXPECT_TRUE(d->IsForeground());
-    EXPECT_TRUE(Child(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
+    EXPECT_TRUE(player.Find(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
 }
 
 TEST_F(MappingDialogTest, ACaptureThatCannotFinishLeavesCaptureMode) {
     // The prompt cannot open: nothing would start the capture, so none is left waiting.
     auto* d = OpenMapping();
     d->buttonRecognitionTemplate = {};
-    ASSERT_TRUE(Click(d, "Row_BTN_A/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_A/Primary"));
     Step();
-    EXPECT_EQ(Top<DialogControllerMapping>(), d);
+    EXPECT_EQ(player.Top<DialogControllerMapping>(), d);
     EXPECT_FALSE(input->isKeyBindingEnabled);
     EXPECT_TRUE(input->isEnableUpdate);
     EXPECT_TRUE(UIActions::asset().enabled());
 
     // Every dialog closed at once while the prompt waits (no back key, so no close action).
     d->buttonRecognitionTemplate = scenes::ControlsTemplates::ButtonRecognition();
-    ASSERT_TRUE(Click(d, "Row_BTN_A/Primary"));
+    ASSERT_TRUE(player.Press(d, "Row_BTN_A/Primary"));
     Step();
-    ASSERT_TRUE(Top<DialogButtonRecognition>());
+    ASSERT_TRUE(player.Top<DialogButtonRecognition>());
     screen()->CloseAllDialog(std::string());
     Step(40);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
@@ -232,16 +235,16 @@ TEST_F(MappingDialogTest, RequiredFunctionsNeedAButtonBeforeSaving) {
     EXPECT_EQ(Names("BTN_START"), "NONE,NONE");
     EXPECT_FALSE(d->ValidateBindingSetting());
 
-    ASSERT_TRUE(Click(d, "ButtonConfirm"));
+    ASSERT_TRUE(player.Press(d, "ButtonConfirm"));
     Step();
-    auto* error = Top<DialogConfirmation>();
+    auto* error = player.Top<DialogConfirmation>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->txtTitle->text, "Mapping incomplete");
     EXPECT_EQ(error->txtContent->alignment, TextAnchor::UpperCenter);
     EXPECT_FALSE(Files::IsFile(ActiveController::savedMappingFile()));
-    ASSERT_TRUE(Click(error, "ButtonOK"));
+    ASSERT_TRUE(player.Press(error, "ButtonOK"));
     Step(40);
-    EXPECT_EQ(Top<DialogControllerMapping>(), d) << "the dialog stays with its edits";
+    EXPECT_EQ(player.Top<DialogControllerMapping>(), d) << "the dialog stays with its edits";
     EXPECT_EQ(Names("BTN_START"), "NONE,NONE");
 
     // X, Y and Z may stay unbound.
@@ -255,7 +258,7 @@ TEST_F(MappingDialogTest, RequiredFunctionsNeedAButtonBeforeSaving) {
 TEST_F(MappingDialogTest, WithTheSecondColumnHiddenOnlyPrimariesAreDuplicates) {
     ActiveController::FindMapping("BTN_B")->assign({"B", "R2"});
     auto* d = OpenMapping();
-    EXPECT_FALSE(Child(d, "Row_BTN_A/Secondary")->activeSelf());
+    EXPECT_FALSE(player.Find(d, "Row_BTN_A/Secondary")->activeSelf());
     Bind(d, "Row_BTN_A/Primary", GB::RightTrigger);
     EXPECT_EQ(Names("BTN_A"), "R2,NONE");
     EXPECT_EQ(Names("BTN_B"), "B,R2") << "a secondary name is not a duplicate here";
@@ -268,9 +271,9 @@ TEST_F(MappingDialogTest, ClosingRevertsUnsavedChanges) {
         Bind(d, "Row_BTN_A/Primary", GB::East);
         ASSERT_EQ(Names("BTN_A"), "B,NONE") << how;
         if (std::string(how) == "back key")
-            PressBack();
+            player.Back();
         else
-            ASSERT_TRUE(Click(d, "ButtonClose"));
+            ASSERT_TRUE(player.Press(d, "ButtonClose"));
         Step(40);
         EXPECT_EQ(screen()->GetCurrentDialog(), nullptr) << how;
         EXPECT_EQ(Names("BTN_A"), "X,NONE") << how;
@@ -282,44 +285,44 @@ TEST_F(MappingDialogTest, ResetShowsThePackagedTableUntilConfirmed) {
     // A stored table of the player's.
     auto* d = OpenMapping();
     Bind(d, "Row_BTN_A/Primary", GB::East);
-    ASSERT_TRUE(Click(d, "ButtonConfirm"));
+    ASSERT_TRUE(player.Press(d, "ButtonConfirm"));
     Step(40);
     const std::string stored = StoredFile();
     ASSERT_NE(stored.find("\"BTN_A\":\"B,NONE\""), std::string::npos);
 
     // Reset, then close: the stored table comes back.
     d = OpenMapping();
-    ASSERT_TRUE(Click(d, "ButtonReset"));
+    ASSERT_TRUE(player.Press(d, "ButtonReset"));
     Step();
-    auto* question = Top<Dialog2Buttons>();
+    auto* question = player.Top<Dialog2Buttons>();
     ASSERT_TRUE(question);
     EXPECT_TRUE(d->gameObject()->activeSelf()) << "the question keeps the dialog visible";
     EXPECT_FALSE(question->btnClose->activeSelf());
     EXPECT_FALSE(question->CanBeClosedByPhysicalBackBtn());
-    EXPECT_FALSE(Child(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
-    ASSERT_TRUE(Click(question, "ButtonPositive"));
+    EXPECT_FALSE(player.Find(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
+    ASSERT_TRUE(player.Press(question, "ButtonPositive"));
     Step();
     EXPECT_EQ(Names("BTN_A"), "X,NONE");
     EXPECT_EQ(Shown(d, "BTN_A", "Primary"), "X");
-    EXPECT_TRUE(Child(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
-    ASSERT_TRUE(Click(d, "ButtonClose"));
+    EXPECT_TRUE(player.Find(d, "ButtonConfirm")->GetComponent<Button>()->interactable());
+    ASSERT_TRUE(player.Press(d, "ButtonClose"));
     Step(40);
     EXPECT_EQ(Names("BTN_A"), "B,NONE");
     EXPECT_EQ(StoredFile(), stored);
 
     // Answering no keeps the edits; reset, then confirm stores the packaged table.
     d = OpenMapping();
-    ASSERT_TRUE(Click(d, "ButtonReset"));
+    ASSERT_TRUE(player.Press(d, "ButtonReset"));
     Step();
-    ASSERT_TRUE(Click(Top<Dialog2Buttons>(), "ButtonNegative"));
+    ASSERT_TRUE(player.Press(player.Top<Dialog2Buttons>(), "ButtonNegative"));
     Step(40);
     EXPECT_EQ(Names("BTN_A"), "B,NONE");
-    EXPECT_TRUE(Child(d, "ButtonReset")->GetComponent<Button>()->interactable());
-    ASSERT_TRUE(Click(d, "ButtonReset"));
+    EXPECT_TRUE(player.Find(d, "ButtonReset")->GetComponent<Button>()->interactable());
+    ASSERT_TRUE(player.Press(d, "ButtonReset"));
     Step();
-    ASSERT_TRUE(Click(Top<Dialog2Buttons>(), "ButtonPositive"));
+    ASSERT_TRUE(player.Press(player.Top<Dialog2Buttons>(), "ButtonPositive"));
     Step(40);
-    ASSERT_TRUE(Click(d, "ButtonConfirm"));
+    ASSERT_TRUE(player.Press(d, "ButtonConfirm"));
     Step(40);
     EXPECT_NE(StoredFile().find("\"BTN_A\":\"X,NONE\""), std::string::npos);
 }
@@ -334,9 +337,9 @@ TEST_F(MappingDialogTest, PickerBindsByNameAndTheControllerHelpLeadsToTheDialog)
     EXPECT_TRUE(help->secondLine->activeSelf());
     help->SetButtonLayout(3);
     EXPECT_FALSE(help->secondLine->activeSelf());
-    ASSERT_TRUE(Click(help, "ButtonCustomize"));
+    ASSERT_TRUE(player.Press(help, "ButtonCustomize"));
     Step();
-    auto* d = Top<DialogControllerMapping>();
+    auto* d = player.Top<DialogControllerMapping>();
     ASSERT_TRUE(d);
 
     // The picker binds the slot being bound, here without waiting for the pad.
@@ -345,16 +348,16 @@ TEST_F(MappingDialogTest, PickerBindsByNameAndTheControllerHelpLeadsToTheDialog)
         scenes::ControlsTemplates::ControllerButtonSelection());
     ASSERT_TRUE(picker);
     picker->dialogControllerMapping = d;
-    ASSERT_TRUE(Click(picker, "R1"));
+    ASSERT_TRUE(player.Press(picker, "R1"));
     Step(40);
     EXPECT_EQ(Names("BTN_C"), "R1,NONE");
     EXPECT_EQ(Names("BTN_Y"), "A,NONE");
-    EXPECT_EQ(Top<DialogControllerMapping>(), d);
+    EXPECT_EQ(player.Top<DialogControllerMapping>(), d);
 
-    EXPECT_FALSE(Click(help, "ButtonBack")) << "the help is below the dialog, hidden";
-    ASSERT_TRUE(Click(d, "ButtonClose"));
+    EXPECT_FALSE(player.Press(help, "ButtonBack")) << "the help is below the dialog, hidden";
+    ASSERT_TRUE(player.Press(d, "ButtonClose"));
     Step(40);
-    ASSERT_TRUE(Click(help, "ButtonBack"));
+    ASSERT_TRUE(player.Press(help, "ButtonBack"));
     Step(40);
     EXPECT_EQ(screen()->GetCurrentDialog(), nullptr);
 }
