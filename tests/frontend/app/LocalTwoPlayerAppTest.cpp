@@ -90,13 +90,13 @@ TEST(LocalTwoPlayerAppTest, OneHostsTheOtherJoinsWithTheCodeAndBothPlayTheSameGa
                                ",enter@230,leftArrow@760-840 --screenshot " + hostShot.string());
     });
     std::this_thread::sleep_for(1s);
-    // The guest joins: down to "Join a game", up to the code field, types it, down to OK; then
-    // holds right for its player 2.
-    std::string keys = std::string(kToMenu) + ",downArrow@220,enter@260,upArrow@330";
+    // The guest joins: down to "Join a game", up to the code field, Enter to edit it, the code,
+    // Enter, down to OK; then holds right for its player 2.
+    std::string keys = std::string(kToMenu) + ",downArrow@220,enter@260,upArrow@330,enter@340";
     int frame = 350;
     for (const char* c = kCode; *c; ++c, frame += 5)
         keys += "," + std::string(1, *c) + "@" + std::to_string(frame);
-    keys += ",downArrow@390,enter@420,rightArrow@700-780";
+    keys += ",enter@385,downArrow@395,enter@420,rightArrow@700-780";
     const auto guest =
         vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " + guestData.path().string() +
                         " --frames 1400 --keys " + keys + " --screenshot " + guestShot.string());

@@ -67,16 +67,17 @@ TEST(OnlineTwoPlayerAppTest, OneCreatesARoomTheOtherFindsItByItsCodeAndBothPlay)
     }
     if (room.empty()) FAIL() << "no room of the host's:\n" << host.get().output;
 
-    // Down twice to "Join a room", up to the code field, the code (any case), OK.
+    // Down twice to "Join a room", up to the code field, Enter to edit it, the code (any case),
+    // Enter, down to OK.
     std::string keys =
-        std::string(kToOnlineMenu) + ",downArrow@300,downArrow@330,enter@370,upArrow@440";
+        std::string(kToOnlineMenu) + ",downArrow@300,downArrow@330,enter@370,upArrow@440,enter@450";
     int frame = 460;
     for (char c : room) {
         keys +=
             "," + std::string(1, static_cast<char>(std::tolower(c))) + "@" + std::to_string(frame);
         frame += 5;
     }
-    keys += ",downArrow@500,enter@530";
+    keys += ",enter@495,downArrow@505,enter@530";
     const auto guest =
         vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " + guestData.path().string() +
                         " --frames 900 --keys " + keys + " --screenshot " +

@@ -76,27 +76,28 @@ TEST_F(LocalDialogsTest, CreateAndJoinRespectTheLockAndClearIt) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->multiplayerType, DialogMultiplayerType::LOCAL);
     EXPECT_FALSE(dialog->QuickButton->activeSelf()) << "no quick join on the local network";
-    EXPECT_EQ(Find(dialog, "Buttons/Create/BtnCreate/Label")->GetComponent<engine::Text>()->text,
-              L("_MULTI_BUTTON_HOST_LOCAL"));
+    EXPECT_EQ(
+        player.Find(dialog, "Buttons/Create/BtnCreate/Label")->GetComponent<engine::Text>()->text,
+        L("_MULTI_BUTTON_HOST_LOCAL"));
 
     SetLock(true);
     dialog->OnCreateHostClicked();
     dialog->OnJoinHostClicked("");
-    Run(0.6);
+    player.Play(0.6);
     EXPECT_TRUE(core->calls.empty());
-    EXPECT_EQ(Top<DialogMultiplayer>(), dialog) << "locked: nothing opened";
+    EXPECT_EQ(player.Top<DialogMultiplayer>(), dialog) << "locked: nothing opened";
     EXPECT_TRUE(menu()->lockAllButtons()) << "a press that did nothing clears nothing";
 
     for (bool create : {true, false}) {
         SCOPED_TRACE(create ? "create" : "join");
         SetLock(false);
         create ? dialog->OnCreateHostClicked() : dialog->OnJoinHostClicked("");
-        ASSERT_NE(Top<DiaLogCreateJoinHost>(), nullptr);
+        ASSERT_NE(player.Top<DiaLogCreateJoinHost>(), nullptr);
         SetLock(true);  // set by something else meanwhile
-        Run(0.6);
+        player.Play(0.6);
         EXPECT_FALSE(menu()->lockAllButtons());
-        Top<DiaLogCreateJoinHost>()->OnCloseClicked(std::string());
-        Run(0.6);
+        player.Top<DiaLogCreateJoinHost>()->OnCloseClicked(std::string());
+        player.Play(0.6);
     }
 }
 
@@ -106,18 +107,18 @@ TEST_F(LocalDialogsTest, HostingStopsAtTheFirstAddressThatServesAndFailsWithoutO
     core->servers = {{"192.168.1.20", 0xC0A80114u}, {"127.0.0.1", 0x7F000001u}};
     OpenMenu()->OnCreateHostClicked();
     EXPECT_EQ(core->calls, (std::vector<std::string>{"server 10.0.0.7", "server 192.168.1.20"}));
-    auto* host = Top<DiaLogCreateJoinHost>();
+    auto* host = player.Top<DiaLogCreateJoinHost>();
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->shownCode(), Base36::EncodeBase36(0xC0A80114u));
     host->OnConfirmButtonClicked("");  // OK ends hosting
-    Run(0.6);
+    player.Play(0.6);
 
     core->servers.clear();
     core->calls.clear();
-    Top<DialogMultiplayer>()->OnCreateHostClicked();
+    player.Top<DialogMultiplayer>()->OnCreateHostClicked();
     EXPECT_EQ(core->calls.size(), 3u);
-    EXPECT_EQ(Top<DiaLogCreateJoinHost>(), nullptr) << "no dialog with the code 0";
-    EXPECT_EQ(TopContent(), L("_DIALOG_CREATEJOIN_CONTENT_INIT_FAIL"));
+    EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), nullptr) << "no dialog with the code 0";
+    EXPECT_EQ(player.TopContent(), L("_DIALOG_CREATEJOIN_CONTENT_INIT_FAIL"));
 }
 
 TEST_F(LocalDialogsTest, TheFourLooks) {
@@ -145,7 +146,7 @@ TEST_F(LocalDialogsTest, TheFourLooks) {
         }
         EXPECT_FALSE(d->ObLoading->activeSelf());
         d->OnCloseClicked(std::string());
-        Run(0.6);
+        player.Play(0.6);
     }
     ShareSheet::ResetForTesting();
     auto* online = OpenCreateJoin("OnlineHost:ROOM42");
@@ -163,7 +164,7 @@ TEST_F(LocalDialogsTest, ConfirmNeedsFourCharactersLocallyAndOneOnline) {
     EXPECT_TRUE(local->btnConfirm->interactable());
     EXPECT_EQ(local->btnConfirmImg->material, nullptr);
     local->OnCloseClicked(std::string());
-    Run(0.6);
+    player.Play(0.6);
 
     auto* online = OpenCreateJoin("OnlineJoin");
     EXPECT_FALSE(online->btnConfirm->interactable());
@@ -173,7 +174,7 @@ TEST_F(LocalDialogsTest, ConfirmNeedsFourCharactersLocallyAndOneOnline) {
 
 TEST_F(LocalDialogsTest, AHostStartsPlayWhenTheGuestIsInAndKeepsItsServer) {
     auto* host = OpenCreateJoin("LocalHost:2130706433");
-    Run(0.2);
+    player.Play(0.2);
     EXPECT_TRUE(starts.empty());
     core->guestIn = true;
     ASSERT_TRUE(WaitForStart());
@@ -210,25 +211,25 @@ TEST_F(LocalDialogsTest, TheGuestsOutcomes) {
         auto* guest = OpenCreateJoin("LocalJoin");
         Type(guest, c.code);
         guest->OnConfirmButtonClicked("");
-        Run(0.3);
+        player.Play(0.3);
         if (!c.calls.empty() && c.clientMade) {
             EXPECT_TRUE(starts.empty()) << "the check waits 0.5 s";
             EXPECT_TRUE(guest->ObLoading->activeSelf());
         }
-        Run(0.4);
+        player.Play(0.4);
         EXPECT_EQ(core->calls, c.calls);
         if (c.message.empty()) {
             ASSERT_TRUE(WaitForStart());
             EXPECT_EQ(starts[0].mode, PlayingMode::Multiplayer_Local);
             break;
         }
-        EXPECT_EQ(TopContent(), L(c.message));
+        EXPECT_EQ(player.TopContent(), L(c.message));
         EXPECT_FALSE(guest->ObLoading->activeSelf());
-        Top<DialogConfirmation>()->OnButtonClicked();
-        Run(0.6);
-        EXPECT_EQ(Top<DiaLogCreateJoinHost>(), guest) << "stays open for another code";
+        player.Top<DialogConfirmation>()->OnButtonClicked();
+        player.Play(0.6);
+        EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), guest) << "stays open for another code";
         guest->OnCloseClicked(std::string());
-        Run(0.6);
+        player.Play(0.6);
     }
 }
 
@@ -237,26 +238,26 @@ TEST_F(LocalDialogsTest, AGuestClosedWhileItWaitsGetsNothingAfter) {
     auto* guest = OpenCreateJoin("LocalJoin");
     Type(guest, "z8kflt");
     guest->OnConfirmButtonClicked("");
-    Run(0.2);
+    player.Play(0.2);
     guest->OnCloseClicked(std::string());
-    Run(1.0);
+    player.Play(1.0);
     EXPECT_TRUE(starts.empty());
-    EXPECT_EQ(Top<DiaLogCreateJoinHost>(), nullptr);
-    EXPECT_EQ(Top<DialogConfirmation>(), nullptr);
+    EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), nullptr);
+    EXPECT_EQ(player.Top<DialogConfirmation>(), nullptr);
     EXPECT_EQ(core->Count("destroyed"), 1) << "its close ended the client";
 }
 
 TEST_F(LocalDialogsTest, TheBackKeyEndsHostingButNotJoining) {
     OpenCreateJoin("LocalJoin");
     PressBack();
-    Run(0.6);
-    EXPECT_EQ(Top<DiaLogCreateJoinHost>(), nullptr);
+    player.Play(0.6);
+    EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), nullptr);
     EXPECT_EQ(core->Count("destroyed"), 0);
 
     OpenCreateJoin("LocalHost:2130706433");
     PressBack();
-    Run(0.6);
-    EXPECT_EQ(Top<DiaLogCreateJoinHost>(), nullptr);
+    player.Play(0.6);
+    EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), nullptr);
     EXPECT_EQ(core->Count("destroyed"), 1);
 }
 

@@ -56,15 +56,15 @@ TEST_F(OnlineDialogsTest, QuickJoinWaitsInTheRoomAndPlaysOnceThePartnerComes) {
     EXPECT_TRUE(menu->QuickButton->activeSelf());
     menu->OnQuickJoinClicked();
     EXPECT_TRUE(menu->LoadingObject->activeSelf());
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogQuickJoinRoom>() != nullptr; }));
-    auto* room = Top<DialogQuickJoinRoom>();
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogQuickJoinRoom>() != nullptr; }));
+    auto* room = player.Top<DialogQuickJoinRoom>();
     EXPECT_FALSE(menu->LoadingObject->activeSelf());
     EXPECT_FALSE(menu->IsQuickJoin);
     EXPECT_NE(room->txtContent->text.find("(-30s)"), std::string::npos) << room->txtContent->text;
     const std::string code = RoomOf(room->txtContent->text);
     EXPECT_EQ(code, hub()->accessKey);
     EXPECT_FALSE(room->btnRetry->activeSelf());
-    Run(1.1);
+    player.Play(1.1);
     EXPECT_NE(room->txtContent->text.find("(-29s)"), std::string::npos);
 
     ASSERT_TRUE(PartnerJoins(code));
@@ -74,22 +74,22 @@ TEST_F(OnlineDialogsTest, QuickJoinWaitsInTheRoomAndPlaysOnceThePartnerComes) {
 
 TEST_F(OnlineDialogsTest, ARoomNobodyJoinsTimesOutAndRetryCreatesANewOne) {
     OpenMenu()->OnQuickJoinClicked();
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogQuickJoinRoom>() != nullptr; }));
-    auto* room = Top<DialogQuickJoinRoom>();
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogQuickJoinRoom>() != nullptr; }));
+    auto* room = player.Top<DialogQuickJoinRoom>();
     const std::string first = RoomOf(room->txtContent->text);
-    Run(29.0);
+    player.Play(29.0);
     EXPECT_NE(room->txtContent->text.find("(-1s)"), std::string::npos);
-    Run(1.1);
+    player.Play(1.1);
     EXPECT_EQ(room->state, DIALOGSTATE::RETRY);
     EXPECT_EQ(room->txtContent->text, L("_DIALOG_WAITING_MULTI_CONTENT_QUICKJOIN_2"));
     EXPECT_EQ(room->txtbtnNegative->text, L("_DIALOG_BUTTON_QUIT"));
     EXPECT_TRUE(room->btnRetry->activeSelf());
     ASSERT_TRUE(server.WaitUntil([&] { return server.Room(first)->seated == 0; }))
         << "the connection is closed";
-    EXPECT_EQ(Top<DialogQuickJoinRoom>(), room) << "silently";
+    EXPECT_EQ(player.Top<DialogQuickJoinRoom>(), room) << "silently";
 
     room->OnRetryClick();
-    ASSERT_TRUE(WaitFor([&] { return room->state == DIALOGSTATE::WAITING_PLAYER; }));
+    ASSERT_TRUE(player.WaitUntil([&] { return room->state == DIALOGSTATE::WAITING_PLAYER; }));
     const std::string second = RoomOf(room->txtContent->text);
     EXPECT_NE(second, first) << "a new room";
     EXPECT_NE(room->txtContent->text.find("(-30s)"), std::string::npos);
@@ -100,8 +100,8 @@ TEST_F(OnlineDialogsTest, ARoomNobodyJoinsTimesOutAndRetryCreatesANewOne) {
 
 TEST_F(OnlineDialogsTest, ACreatedRoomShowsItsCodeAndPlaysOnceThePartnerComes) {
     OpenMenu()->OnCreateHostClicked();
-    ASSERT_TRUE(WaitFor([&] { return Top<DiaLogCreateJoinHost>() != nullptr; }));
-    auto* host = Top<DiaLogCreateJoinHost>();
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DiaLogCreateJoinHost>() != nullptr; }));
+    auto* host = player.Top<DiaLogCreateJoinHost>();
     EXPECT_EQ(host->hostType, DialogHostType::HOST);
     EXPECT_EQ(host->shownCode(), hub()->accessKey);
     ASSERT_TRUE(PartnerJoins(host->shownCode()));
@@ -111,15 +111,15 @@ TEST_F(OnlineDialogsTest, ACreatedRoomShowsItsCodeAndPlaysOnceThePartnerComes) {
 
 TEST_F(OnlineDialogsTest, AFindOfAnUnknownRoomClosesTheDialogAndSaysWhy) {
     OpenMenu()->OnJoinHostClicked("");
-    auto* guest = Top<DiaLogCreateJoinHost>();
+    auto* guest = player.Top<DiaLogCreateJoinHost>();
     ASSERT_NE(guest, nullptr);
     guest->inputRoomCode->SetText("R99999");
     Step();
     guest->OnConfirmButtonClicked("");
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), "Connection");
-    EXPECT_EQ(TopContent(), L("Room not found"));
-    EXPECT_EQ(CountOpen<DiaLogCreateJoinHost>(), 0);
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), "Connection");
+    EXPECT_EQ(player.TopContent(), L("Room not found"));
+    EXPECT_EQ(player.CountOpen<DiaLogCreateJoinHost>(), 0);
 }
 
 TEST_F(OnlineDialogsTest, AMatchServerThatDoesNotAnswerGivesTheConnectionConfirmation) {
@@ -131,20 +131,20 @@ TEST_F(OnlineDialogsTest, AMatchServerThatDoesNotAnswerGivesTheConnectionConfirm
     backend->lobby().SetMatchServer("127.0.0.1", closed);
     DialogMultiplayer* menu = OpenMenu();
     menu->OnQuickJoinClicked();
-    ASSERT_TRUE(WaitFor([&] { return Top<DialogConfirmation>() != nullptr; }));
-    EXPECT_EQ(TopTitle(), "Connection");
-    EXPECT_EQ(TopContent(), L("_MESSAGE_CONNECTION_FAILED"));
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), "Connection");
+    EXPECT_EQ(player.TopContent(), L("_MESSAGE_CONNECTION_FAILED"));
     EXPECT_FALSE(menu->LoadingObject->activeSelf());
-    EXPECT_EQ(CountOpen<DialogQuickJoinRoom>(), 0);
+    EXPECT_EQ(player.CountOpen<DialogQuickJoinRoom>(), 0);
 }
 
 TEST_F(OnlineDialogsTest, AMenuClosedWithAQuickJoinPendingGetsNothingAfter) {
     DialogMultiplayer* menu = OpenMenu();
     menu->OnQuickJoinClicked();
     menu->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
-    Run(2.0);
-    EXPECT_EQ(CountOpen<DialogQuickJoinRoom>(), 0);
-    EXPECT_EQ(Top<DialogConfirmation>(), nullptr);
+    player.Play(2.0);
+    EXPECT_EQ(player.CountOpen<DialogQuickJoinRoom>(), 0);
+    EXPECT_EQ(player.Top<DialogConfirmation>(), nullptr);
     EXPECT_TRUE(starts.empty());
 }
 

@@ -35,7 +35,7 @@ protected:
     static bool Shown(engine::Button* b) { return b->gameObject()->activeSelf(); }
     void Close(DialogWaitingMult* d) {
         d->FinishWaiting();
-        Run(0.6);
+        player.Play(0.6);
     }
 
     std::vector<std::string> quits, retries;
@@ -160,19 +160,19 @@ TEST_F(WaitingDialogTest, TheCountdownNeverShowsZero) {
     auto* d = OpenWaiting(DialogWaitingMult::WaitingData("R1", false, true, 2),
                           PlayingMode::Multiplayer_Online);
     EXPECT_NE(Message(d).find("(-2s)"), std::string::npos);
-    Run(1.0);
+    player.Play(1.0);
     EXPECT_NE(Message(d).find("(-1s)"), std::string::npos);
-    Run(0.95);
+    player.Play(0.95);
     EXPECT_TRUE(quits.empty());
-    Run(0.1);
+    player.Play(0.1);
     EXPECT_EQ(quits, (std::vector<std::string>{"quit:"})) << "the quit callback first";
     EXPECT_EQ(Message(d).find("(-0s)"), std::string::npos);
-    Run(0.6);
+    player.Play(0.6);
 
     quits.clear();
     auto* e = OpenWaiting(DialogWaitingMult::PauseData(true, 1), PlayingMode::Multiplayer_Online);
     e->OnQuitClickCB = nullptr;
-    Run(1.1);
+    player.Play(1.1);
     EXPECT_EQ(quits, (std::vector<std::string>{"server:"})) << "else the server quit";
 }
 
@@ -180,7 +180,7 @@ TEST_F(WaitingDialogTest, SwitchingACountingLookToInterruptStopsTheCountdown) {
     auto* d = OpenWaiting(DialogWaitingMult::WaitingData("R1", false, true, 2),
                           PlayingMode::Multiplayer_Local);
     d->SetCurrentStateDialog(DIALOGWAITINSTATE::INTERRUPT);
-    Run(3);
+    player.Play(3);
     EXPECT_TRUE(quits.empty());
     EXPECT_EQ(Message(d), "\n" + L("_DIALOG_WAITING_MULTI_CONTENT_DISCONNECT") + "\n");
 }
@@ -197,13 +197,13 @@ TEST_F(WaitingDialogTest, TheBackKeyTakesThePathOfTheLookOnce) {
         SCOPED_TRACE(data);
         quits.clear();
         OpenWaiting(data, PlayingMode::Multiplayer_Local);
-        Run(0.3);
+        player.Play(0.3);
         engine::InputSystem::PressKey(engine::Key::Escape, kb);
         Step();
         engine::InputSystem::ReleaseKey(engine::Key::Escape, kb);
-        Run(0.6);
+        player.Play(0.6);
         EXPECT_EQ(quits, (std::vector<std::string>{expected}));
-        EXPECT_EQ(Top<DialogWaitingMult>(), nullptr);
+        EXPECT_EQ(player.Top<DialogWaitingMult>(), nullptr);
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(WaitingDialogTest, RetryIsLockedForTwoSeconds) {
     d->OnRetryClick();
     EXPECT_EQ(retries, (std::vector<std::string>{"retry"}));
     EXPECT_TRUE(d->imgRetryLoading->gameObject()->activeSelf());
-    Run(2.1);
+    player.Play(2.1);
     EXPECT_FALSE(d->imgRetryLoading->gameObject()->activeSelf());
     ASSERT_TRUE(d->btnRetry->Click());
     EXPECT_EQ(retries.size(), 2u);
