@@ -11,8 +11,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
 #include "framework/DialogConfirmation.h"
+#include "framework/UnicodeText.h"
 #include "frontend/DiaLogCreateJoinHost.h"
+#include "frontend/DialogMultiHowTo.h"
 #include "frontend/DialogMultiplayer.h"
+#include "frontend/DialogMutiplayerTypeSelection.h"
 #include "multiplayer/Base36.h"
 #include "platform/sdk/ShareSheet.h"
 #include "scenes/MultiplayerTemplates.h"
@@ -259,6 +262,54 @@ TEST_F(LocalDialogsTest, TheBackKeyEndsHostingButNotJoining) {
     player.Play(0.6);
     EXPECT_EQ(player.Top<DiaLogCreateJoinHost>(), nullptr);
     EXPECT_EQ(core->Count("destroyed"), 1);
+}
+
+TEST_F(LocalDialogsTest, TheTypeSelectionOpensTheMenuOfItsModeAndClearsTheLock) {
+    auto* types = dynamic_cast<DialogMutiplayerTypeSelection*>(
+        Open(scenes::MultiplayerTemplates::TypeSelection(), ""));
+    ASSERT_NE(types, nullptr);
+    SetLock(true);
+    types->OnOnlineMultiplayerClicked();
+    EXPECT_EQ(player.Top<DialogMultiplayer>(), nullptr) << "locked";
+    SetLock(false);
+    for (bool online : {true, false}) {
+        online ? types->OnOnlineMultiplayerClicked() : types->OnLocalMultiplayerClicked();
+        auto* opened = player.Top<DialogMultiplayer>();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->multiplayerType,
+                  online ? DialogMultiplayerType::ONLINE : DialogMultiplayerType::LOCAL);
+        SetLock(true);
+        player.Play(0.6);
+        EXPECT_FALSE(menu()->lockAllButtons());
+        opened->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+        player.Play(0.6);
+    }
+}
+
+TEST_F(LocalDialogsTest, TheHowToShowsTheTextsItIsGivenElseTheTemplates) {
+    const std::string title = L("_DIALOG_WAITING_MULTI_TITLE_HOWTO");
+    const std::string content = L("_DIALOG_WAITING_MULTI_CONTAIN_HOWTO");
+    struct Case {
+        std::string data, title, content;
+    };
+    const Case cases[] = {
+        {"", title, content},
+        {"not json", title, content},
+        {R"({"content":"_DIALOG_WAITING_MULTI_ONLINE_CONTAIN_HOWTO"})", title,
+         L("_DIALOG_WAITING_MULTI_ONLINE_CONTAIN_HOWTO")},
+        {R"({"title":"_MULTI_BUTTON_ONLINE","content":"_ROOM_ID"})", L("_MULTI_BUTTON_ONLINE"),
+         L("_ROOM_ID")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        auto* d =
+            dynamic_cast<DialogMultiHowTo*>(Open(scenes::MultiplayerTemplates::HowTo(), c.data));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(UnicodeText::ToUpper(d->titleText->text), UnicodeText::ToUpper(c.title));
+        EXPECT_EQ(d->contentText->text, c.content);
+        d->OnCloseClicked(std::string());
+        player.Play(0.6);
+    }
 }
 
 }  // namespace
