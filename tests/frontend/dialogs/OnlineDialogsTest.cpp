@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "backend/CorvaneSDK.h"
 #include "framework/DialogConfirmation.h"
+#include "framework/GameConfigs.h"
 #include "frontend/DiaLogCreateJoinHost.h"
 #include "frontend/DialogMultiplayer.h"
 #include "frontend/DialogQuickJoinRoom.h"
@@ -136,6 +138,32 @@ TEST_F(OnlineDialogsTest, AMatchServerThatDoesNotAnswerGivesTheConnectionConfirm
     EXPECT_EQ(player.TopContent(), L("_MESSAGE_CONNECTION_FAILED"));
     EXPECT_FALSE(menu->LoadingObject->activeSelf());
     EXPECT_EQ(player.CountOpen<DialogQuickJoinRoom>(), 0);
+}
+
+TEST_F(OnlineDialogsTest, ARefusedLoginKeepsTheGuestsDialogOpen) {
+    // A room the lobby knows.
+    std::string room;
+    CorvaneSDK::CreateMachineRequest(
+        GameConfigs::GameCode, std::to_string(GameConfigs::GameClientVersion),
+        [&](const LoobyDataResult& r) { room = r.token.substr(0, r.token.find(':')); },
+        [](int32_t, const std::string&) {});
+    ASSERT_TRUE(player.WaitUntil([&] { return !room.empty(); }));
+    match::LoginScript refuse;
+    refuse.refuse = true;
+    refuse.cause = "_MESSAGE_MULTI_SERVER_ERROR";
+    server.SetLogin(refuse);
+
+    OpenMenu()->OnJoinHostClicked("");
+    auto* guest = player.Top<DiaLogCreateJoinHost>();
+    ASSERT_NE(guest, nullptr);
+    guest->inputRoomCode->SetText(room);
+    Step();
+    guest->OnConfirmButtonClicked("");
+    ASSERT_TRUE(player.WaitUntil([&] { return player.Top<DialogConfirmation>() != nullptr; }));
+    EXPECT_EQ(player.TopTitle(), "Connection");
+    EXPECT_EQ(player.TopContent(), L("_MESSAGE_MULTI_SERVER_ERROR"));
+    EXPECT_EQ(player.CountOpen<DiaLogCreateJoinHost>(), 1) << "the dialog stays for another try";
+    EXPECT_FALSE(guest->ObLoading->activeSelf());
 }
 
 TEST_F(OnlineDialogsTest, AMenuClosedWithAQuickJoinPendingGetsNothingAfter) {
