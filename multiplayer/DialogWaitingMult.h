@@ -1,41 +1,58 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/BaseGameDialog.h"
 #include "multiplayer/DIALOGWAITINSTATE.h"
 
-// The two-player waiting dialog: the other player paused (PAUSE), waiting for the other player
-// with the room code (WAITING), the connection was interrupted (INTERRUPT, with a retry
-// button), or the other player runs another ROM (WRONGROM). It is opened with a JSON data text
-// (see the *Data builders) and can be switched to another state while open.
+// The two-player waiting dialog over a game that cannot go on: the other player paused
+// (PAUSE), waiting for the other player with the room code (WAITING; an invite button in
+// online play), the connection was interrupted (INTERRUPT, with retry), or the other player
+// runs another ROM (WRONGROM). Each load reads a JSON data text (see the *Data builders) and
+// sets one look; the play scene switches the open dialog between looks.
 //
-// The done button and the back key call OnQuitClickCB("quit") in the pause and wrong-ROM
-// states and OnQuitServerClickCB("serverquit") in the waiting and interruption states; the
-// retry button calls OnRetryClickCB("retry") and is then disabled for 2 s. With the time-out
-// on, the dialog closes when its countdown runs out and calls the callback of its state with "".
+// Done runs the quit callback ("quit") in PAUSE and WRONGROM and the server-quit callback
+// ("serverquit") in WAITING and INTERRUPT; the back key does the same. Retry runs its callback
+// ("retry") and is locked for 2 s. With the countdown on, the dialog closes when it runs out
+// and runs the quit callback, or else the server-quit one, with "".
 class DialogWaitingMult : public BaseGameDialog {
 public:
     using StringAction = std::function<void(const std::string&)>;
 
-    static constexpr int kDefaultTimeout = 60;
+    static constexpr int64_t kDefaultTimeout = 60;
     static constexpr float kRetryLock = 2.0f;
+    static constexpr int64_t kTicksPerSecond = 10'000'000;
 
     // ---- template fields
-    engine::Ref<engine::Text> txtContent;
-    engine::Ref<engine::Text> txtCountdown;
-    engine::Ref<engine::Button> btnDone;
-    engine::Ref<engine::Button> btnRetry;
+    engine::Ref<engine::Text> titleText;
+    engine::Ref<engine::GameObject> IconLoading;
+    engine::Ref<engine::Text> doneText;
+    engine::Ref<engine::Button> btnDone, btnRetry, btnInvite;
+    engine::Ref<engine::Image> imgRetryLoading;
+    // The invitation text for a room code (the backend's invite link; set by the template).
+    std::function<std::string(const std::string&)> inviteText;
+
+    bool isAllowRetry = true;
+    std::string RoomCode;
+    bool enableTimeOut = false;
+    int64_t MaxTimeWaiting = kDefaultTimeout;
+    int64_t startTime = 0;  // real clock, 100-ns ticks
+    std::string formatWaitingClient;
+    DIALOGWAITINSTATE Statedialog = DIALOGWAITINSTATE::WAITING;
+    int64_t timeSpent = 0;
 
     StringAction OnQuitClickCB;
     StringAction OnQuitServerClickCB;
     StringAction OnRetryClickCB;
 
-    // ---- the open data texts: JSON objects without spaces, members in this order; "True" and
+    // ---- the data texts: JSON objects without spaces, members in this order; "True" and
     // "False" are texts, the time-out a bare number of seconds.
     // {"state":"Pause","enabletimeout":"True","timeout":30}
     static std::string PauseData(bool enabletimeout, int timeoutinsec);
@@ -44,41 +61,39 @@ public:
                                    int timeoutinsec);
     static std::string InterruptData();  // {"state":"Interrupt"}
     static std::string WrongRomData();   // {"state":"WrongRom"}
-    // An unsigned decimal number in base 36 (0-9, a-z); other texts unchanged.
+    static std::string StateData(DIALOGWAITINSTATE state);
+    // A decimal unsigned 32-bit number in base 36 (0-9, a-z); other texts unchanged.
     static std::string EncodeBase36(const std::string& decimal);
 
-    // Switches the open dialog to WAITING with these values.
+    // Sets WAITING and loads the Waiting text of these values.
     void ChangetoWaitingDialog(const std::string& roomcode, bool encode, bool enabletimeout,
                                int timeoutinsec);
-    DIALOGWAITINSTATE CurrentStateDialog() const { return state_; }
-    // Switches the open dialog to the state and shows its content again.
+    DIALOGWAITINSTATE CurrentStateDialog() const { return Statedialog; }
+    // Stores the state and loads the text of that state alone.
     void SetCurrentStateDialog(DIALOGWAITINSTATE state);
     // Closes without sound; the quit callback is dropped first.
     void FinishWaiting();
 
-    // The room code kept for later switches, and the countdown (seconds left, < 0 when off).
-    const std::string& roomCode() const { return roomCode_; }
-    float timeLeft() const { return timeLeft_; }
+    const std::string& roomCode() const { return RoomCode; }
+    // Whole seconds the countdown shows; below 0 while it is off.
+    int64_t timeLeft() const { return enableTimeOut ? MaxTimeWaiting - timeSpent : -1; }
 
-    // The done and retry buttons.
-    void OnButtonDoneClicked();
-    void OnButtonRetryClicked();
+    void OnQuitClick();
+    void OnQuitSeverClick();
+    void OnRetryClick();
+    void OnInviteClick();
 
+    void OnEnable() override;
     void OnLoaded(const std::string& data) override;
     void OnClose(const std::string& data) override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
-    // Reads a data text; false (nothing changed) when it is not a JSON object.
-    bool Apply(const std::string& data);
-    void Refresh();
-    // The callback of the current state with its text.
-    void CallQuit(const std::string& text);
+    void Bind(engine::Button* button, void (DialogWaitingMult::*method)());
+    void Navigate();
+    void SetMessage(const std::string& text);
+    static int64_t Now();
 
-    DIALOGWAITINSTATE state_ = DIALOGWAITINSTATE::WAITING;
-    std::string roomCode_;
-    bool encode_ = false;
-    float timeLeft_ = -1;
-    float retryLock_ = 0;
     bool closing_ = false;
 };

@@ -1,8 +1,11 @@
 #include "scenes/PlaySceneTemplates.h"
 
+#include "backend/CorvaneSDK.h"
 #include "emulation/play/IPauseMenu.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/BaseGameScene.h"
 #include "multiplayer/DialogWaitingMult.h"
@@ -52,25 +55,42 @@ engine::Prefab PlaySceneTemplates::PauseMenu() {
 }
 
 engine::Prefab PlaySceneTemplates::WaitingDialog() {
-    return {"DialogWaitingMult", [](GameObject& root) {
-                Panel(root, {720, 400});
-                auto* dialog = root.AddComponent<DialogWaitingMult>();
-                dialog->txtContent =
-                    Label(*Child(root, "Content", {0, 0.45f}, {1, 1}, {0, -20}, {-60, -40}), 28,
-                          TextAnchor::MiddleCenter);
-                dialog->txtCountdown =
-                    Label(*Child(root, "Countdown", kCentre, kCentre, {0, -10}, {200, 50}), 40,
-                          TextAnchor::MiddleCenter);
-                auto done = MakeButton(root, "ButtonDone", kCentre, {-150, -130}, {260, 80},
-                                       "_DIALOG_BUTTON_QUIT");
-                dialog->btnDone = done.button;
-                OnClick(done.button, dialog, [](DialogWaitingMult& d) { d.OnButtonDoneClicked(); });
-                auto retry = MakeButton(root, "ButtonRetry", kCentre, {150, -130}, {260, 80},
-                                        "_DIALOG_BUTTON_TRY_AGAIN");
-                dialog->btnRetry = retry.button;
-                OnClick(retry.button, dialog,
-                        [](DialogWaitingMult& d) { d.OnButtonRetryClicked(); });
-            }};
+    return {
+        "DialogWaitingMult", [](GameObject& root) {
+            Panel(root, {760, 440});
+            auto* dialog = root.AddComponent<DialogWaitingMult>();
+            dialog->inviteText = &CorvaneSDK::GenerateLinkInviteToJoinRoom;
+            dialog->titleText = Label(*Child(root, "Message", {0, 0}, {1, 1}, {0, 50}, {-80, -200}),
+                                      30, TextAnchor::MiddleCenter);
+            GameObject* spinner = Child(root, "Loading", {0.5f, 0}, {0.5f, 0}, {0, 150}, {28, 28});
+            spinner->AddComponent<engine::Image>()->sprite =
+                SolidSprite("WaitingSpinner", {0.25f, 0.64f, 0.97f, 1}, 16, 100, true);
+            dialog->IconLoading = spinner;
+
+            GameObject* row = Child(root, "Buttons", {0, 0}, {1, 0}, {0, 70}, {-40, 84});
+            auto* grid = row->AddComponent<engine::GridLayoutGroup>();
+            grid->constraint = engine::GridLayoutGroup::Constraint::FixedRowCount;
+            grid->constraintCount = 1;
+            grid->cellSize = {220, 80};
+            grid->spacing = {24, 0};
+            grid->childAlignment = TextAnchor::MiddleCenter;
+            auto invite = MakeButton(*row, "ButtonInvite", {0, 1}, {0, 0}, {220, 80},
+                                     "_DIALOG_BUTTON_INVITE");
+            invite.image->color = {0.16f, 0.6f, 0.36f, 1};
+            dialog->btnInvite = invite.button;
+            auto done =
+                MakeButton(*row, "ButtonDone", {0, 1}, {0, 0}, {220, 80}, "_DIALOG_BUTTON_QUIT");
+            dialog->btnDone = done.button;
+            dialog->doneText = done.label;
+            auto retry = MakeButton(*row, "ButtonRetry", {0, 1}, {0, 0}, {220, 80},
+                                    "_DIALOG_BUTTON_TRY_AGAIN");
+            dialog->btnRetry = retry.button;
+            dialog->imgRetryLoading = Picture(*retry.object, "RetryLoading", {1, 0.5f}, {-22, 0},
+                                              {20, 20}, {1, 1, 1, 0.8f});
+            dialog->imgRetryLoading->gameObject()->SetActive(false);
+            invite.object->SetActive(false);
+            retry.object->SetActive(false);
+        }};
 }
 
 }  // namespace scenes

@@ -10,9 +10,10 @@ struct PlaySceneTemplates {
     // title "_PAUSE_TITLE" and the button "ButtonResume", which closes the menu with "false"
     // and resumes the session.
     static engine::Prefab PauseMenu();
-    // The two-player waiting dialog (DialogWaitingMult): content "Content", countdown
-    // "Countdown", buttons "ButtonDone" ("_DIALOG_BUTTON_QUIT") and "ButtonRetry"
-    // ("_DIALOG_BUTTON_TRY_AGAIN").
+    // The two-player waiting dialog (DialogWaitingMult): the message "Message", the spinner
+    // "Loading", and in the row "Buttons" "ButtonInvite" ("_DIALOG_BUTTON_INVITE"),
+    // "ButtonDone" ("_DIALOG_BUTTON_QUIT") and "ButtonRetry" ("_DIALOG_BUTTON_TRY_AGAIN", with
+    // its lock spinner "RetryLoading").
     static engine::Prefab WaitingDialog();
 };
 

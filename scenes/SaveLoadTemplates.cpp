@@ -11,16 +11,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/MyLocalization.h"
+#include "frontend/MultiplayerSettings.h"
+#include "scenes/MultiplayerTemplates.h"
 #include "scenes/TemplateKit.h"
 
 namespace scenes {
-
-void DialogMultiplayerPlaceholder::OnLoaded(const std::string& data) {
-    BaseGameDialog::OnLoaded(data);
-    openData = data;
-    if (auto* mode = gameObject()->Find("Mode"))
-        if (auto* text = mode->GetComponent<engine::Text>()) text->text = data;
-}
 
 namespace {
 
@@ -112,7 +107,9 @@ void BuildStartDialog(GameObject& root) {
     Panel(root, {640, 560});
     auto* dialog = root.AddComponent<DialogStartGame>();
     dialog->dialogSaveLoadTemplate = SaveLoadTemplates::SlotDialog();
-    dialog->dialogMultiplayerTemplate = SaveLoadTemplates::MultiplayerPlaceholder();
+    dialog->dialogMultiplayerTemplate = MultiplayerSettings::OnlineRooms()
+                                            ? MultiplayerTemplates::TypeSelection()
+                                            : MultiplayerTemplates::Menu();
 
     BuiltButton single =
         MakeButton(root, "ButtonSingle", {0.5f, 0.5f}, {0, 150}, {420, 84}, "_START_SINGLE_PLAYER");
@@ -147,18 +144,6 @@ void BuildStartDialog(GameObject& root) {
     });
 }
 
-void BuildMultiplayerPlaceholder(GameObject& root) {
-    Panel(root, {640, 360});
-    auto* dialog = root.AddComponent<DialogMultiplayerPlaceholder>();
-    LocalizedLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-40, 60}), 34,
-                   engine::TextAnchor::UpperCenter, "_START_TWO_PLAYERS");
-    Label(*Child(root, "Mode", {0, 0.3f}, {1, 0.7f}), 28, engine::TextAnchor::MiddleCenter);
-    BuiltButton close = MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
-    OnClick(close.button, dialog, [](DialogMultiplayerPlaceholder& d) {
-        d.OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
-    });
-}
-
 }  // namespace
 
 engine::Prefab SaveLoadTemplates::SlotDialog() {
@@ -167,10 +152,6 @@ engine::Prefab SaveLoadTemplates::SlotDialog() {
 
 engine::Prefab SaveLoadTemplates::StartDialog() {
     return {"DialogStartGame", &BuildStartDialog};
-}
-
-engine::Prefab SaveLoadTemplates::MultiplayerPlaceholder() {
-    return {"DialogMultiplayer", &BuildMultiplayerPlaceholder};
 }
 
 }  // namespace scenes

@@ -232,6 +232,38 @@ void TolvoMarquel::EnableSixButtonControllMorvath(int enable) {
     MORVATH_ENTRY(EnableSixButtonControllMorvath);
     if (fn) fn(enable);
 }
+uint32_t TolvoMarquel::CreateServerMorvath(const char* host, uint32_t port) {
+    MORVATH_ENTRY(CreateServerMorvath);
+    return fn ? fn(host, port) : 0;
+}
+int TolvoMarquel::IsClientConnectedMorvath() {
+    MORVATH_ENTRY(IsClientConnectedMorvath);
+    return fn ? fn() : 0;
+}
+int TolvoMarquel::CreateClientMorvath(uint32_t host, uint32_t port) {
+    MORVATH_ENTRY(CreateClientMorvath);
+    return fn ? fn(host, port) : 0;
+}
+void TolvoMarquel::DestroyedClientServerMorvath() {
+    MORVATH_ENTRY(DestroyedClientServerMorvath);
+    if (fn) fn();
+}
+void TolvoMarquel::WaitingForClientConnectedMorvath() {
+    MORVATH_ENTRY(WaitingForClientConnectedMorvath);
+    if (fn) fn();
+}
+int TolvoMarquel::IsClientConnectedtoServerMorvath() {
+    MORVATH_ENTRY(IsClientConnectedtoServerMorvath);
+    return fn ? fn() : 0;
+}
+void TolvoMarquel::ForcedOnlineThreadUpdateMorvath(int enable) {
+    MORVATH_ENTRY(ForcedOnlineThreadUpdateMorvath);
+    if (fn) fn(enable);
+}
+void TolvoMarquel::SetEmulatorForMultiPlayerMorvath() {
+    MORVATH_ENTRY(SetEmulatorForMultiPlayerMorvath);
+    if (fn) fn();
+}
 
 #undef MORVATH_ENTRY
 

@@ -152,6 +152,16 @@ public:
     static int IsInMultiplayerModeMorvath();
     static void ClientReConnectMorvath();
     static void EnableSixButtonControllMorvath(int enable);
+    // Local-network play: the host number is the server's IPv4 address (host order), 0 when
+    // no server could be made.
+    static uint32_t CreateServerMorvath(const char* host, uint32_t port);
+    static int IsClientConnectedMorvath();
+    static int CreateClientMorvath(uint32_t host, uint32_t port);
+    static void DestroyedClientServerMorvath();
+    static void WaitingForClientConnectedMorvath();
+    static int IsClientConnectedtoServerMorvath();
+    static void ForcedOnlineThreadUpdateMorvath(int enable);
+    static void SetEmulatorForMultiPlayerMorvath();
     // Our core's sound (not one of the 44): up to `frames` mono 48 kHz samples, the rest
     // silence; returns the samples that were real.
     static int MorvathReadAudio(int16_t* out, int frames);

@@ -220,6 +220,17 @@ std::vector<std::string> Network::HostAddresses() {
         if (S().hosts) return *S().hosts;
     }
     std::vector<std::string> out, loop;
+    // Test runs of the program name the device's addresses (comma-separated).
+    if (const char* env = std::getenv(kHostAddressesEnv); env && *env) {
+        std::string list = env;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) out.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
     struct ifaddrs* list = nullptr;
     if (getifaddrs(&list) == 0) {
         for (auto* it = list; it; it = it->ifa_next) {

@@ -93,7 +93,8 @@ public:
 class Network {
 public:
     // IPv4 addresses of the device's own host name; by default those of this machine's
-    // interfaces, loopback last.
+    // interfaces, loopback last, or the comma-separated list in VARNHOLD_HOST_ADDRESSES.
+    static constexpr const char* kHostAddressesEnv = "VARNHOLD_HOST_ADDRESSES";
     static std::vector<std::string> HostAddresses();
     static void SetHostAddresses(std::optional<std::vector<std::string>> addresses);
     // Reply time in milliseconds for a ping to `address`, or none for no reply. A negative

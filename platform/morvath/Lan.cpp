@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/morvath/Bytes.h"
 #include "platform/morvath/Machine.h"
@@ -140,9 +142,16 @@ uint32_t Lan::CreateServer(const char* address, uint32_t port) {
     return number;
 }
 
+bool Lan::LoopbackOnly() {
+    const char* v = std::getenv(kLoopbackOnlyEnv);
+    return v && std::string_view(v) == "1";
+}
+
 bool Lan::CreateClient(uint32_t hostNumber, uint32_t port) {
     Destroy();
     if (hostNumber == 0 || hostNumber == 0xFFFFFFFFu || port == 0 || port > 65535) return false;
+    // Tests: a typed code may name any address; nothing may leave the machine.
+    if (LoopbackOnly() && (hostNumber >> 24) != 127) return false;
     std::lock_guard lk(mu_);
     role_ = Role::Guest;
     targetHost_ = hostNumber;

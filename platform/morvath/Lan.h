@@ -51,6 +51,11 @@ public:
     Lan(const Lan&) = delete;
     Lan& operator=(const Lan&) = delete;
 
+    // Test setting: with this environment variable "1", a client connects only to 127.0.0.0/8
+    // and CreateClient fails at once for any other host.
+    static constexpr const char* kLoopbackOnlyEnv = "MORVATH_LAN_LOOPBACK_ONLY";
+    static bool LoopbackOnly();
+
     uint32_t CreateServer(const char* address, uint32_t port);
     bool CreateClient(uint32_t hostNumber, uint32_t port);
     void Destroy();

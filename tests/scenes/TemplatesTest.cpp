@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "framework/BaseGameDialog.h"
 #include "framework/Dialog2Buttons.h"
@@ -20,9 +21,11 @@
 #include "framework/MyLocalizationManager.h"
 #include "input/ActiveController.h"
 #include "input/ControlNavigationHandler.h"
+#include "multiplayer/DialogWaitingMult.h"
 #include "scenes/ControlsTemplates.h"
 #include "scenes/DialogTemplates.h"
 #include "scenes/GraphicsSettingsTemplate.h"
+#include "scenes/MultiplayerTemplates.h"
 #include "scenes/PauseMenuTemplate.h"
 #include "scenes/PlaySceneTemplates.h"
 #include "scenes/SaveLoadTemplates.h"
@@ -54,8 +57,15 @@ std::string PathOf(const GameObject* obj, const GameObject* root) {
 // Labels shown with no text, and buttons shown with neither a text nor a picture.
 std::vector<std::string> EmptyTexts(GameObject& root) {
     std::vector<std::string> bad;
+    // An empty entry field's own text is empty while its placeholder shows.
+    auto emptyEntry = [](const engine::Text* t) {
+        auto* field = t->gameObject()->parent()
+                          ? t->gameObject()->parent()->GetComponent<engine::InputField>()
+                          : nullptr;
+        return field && field->textComponent.get() == t && field->text().empty();
+    };
     for (auto* t : root.GetComponentsInChildren<engine::Text>(false))
-        if (Shown(*t->gameObject()) && Blank(t->text))
+        if (Shown(*t->gameObject()) && Blank(t->text) && !emptyEntry(t))
             bad.push_back("label " + PathOf(t->gameObject(), &root));
     for (auto* b : root.GetComponentsInChildren<engine::Button>(false)) {
         GameObject* obj = b->gameObject();
@@ -126,8 +136,21 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
         {"slot dialog, upload",
          [&] { return Open(SaveLoadTemplates::SlotDialog(), "uploadLocalSave"); }},
         {"start dialog", [&] { return Open(SaveLoadTemplates::StartDialog(), ""); }},
-        {"two-player placeholder",
-         [&] { return Open(SaveLoadTemplates::MultiplayerPlaceholder(), "LOCAL"); }},
+        {"two-player type selection",
+         [&] { return Open(scenes::MultiplayerTemplates::TypeSelection(), ""); }},
+        {"two-player menu, local",
+         [&] { return Open(scenes::MultiplayerTemplates::Menu(), "LOCAL"); }},
+        {"two-player menu, online",
+         [&] { return Open(scenes::MultiplayerTemplates::Menu(), "ONLINE"); }},
+        {"create and join, local host",
+         [&] { return Open(scenes::MultiplayerTemplates::CreateJoin(), "LocalHost:2130706433"); }},
+        {"create and join, online host",
+         [&] { return Open(scenes::MultiplayerTemplates::CreateJoin(), "OnlineHost:R10001"); }},
+        {"create and join, local guest",
+         [&] { return Open(scenes::MultiplayerTemplates::CreateJoin(), "LocalJoin"); }},
+        {"quick-join room",
+         [&] { return Open(scenes::MultiplayerTemplates::QuickJoinRoom(), "OnlineHost:R10001"); }},
+        {"two-player how-to", [&] { return Open(scenes::MultiplayerTemplates::HowTo(), ""); }},
         {"graphics settings", [&] { return Open(scenes::GraphicsSettingsTemplate(), ""); }},
         {"pause menu", [&] { return Open(scenes::PauseMenuTemplate(), ""); }},
         {"settings, from the pause menu",
@@ -138,7 +161,24 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
              return screen()->GetCurrentDialog();
          }},
         {"waiting for the other player",
-         [&] { return Open(PlaySceneTemplates::WaitingDialog(), ""); }},
+         [&] {
+             return Open(PlaySceneTemplates::WaitingDialog(),
+                         DialogWaitingMult::WaitingData("R10001", false, true, 0));
+         }},
+        {"the other player paused",
+         [&] {
+             return Open(PlaySceneTemplates::WaitingDialog(),
+                         DialogWaitingMult::PauseData(true, 0));
+         }},
+        {"the other player is gone",
+         [&] {
+             gm()->SetModePlay(PlayingMode::Multiplayer_Local);
+             return Open(PlaySceneTemplates::WaitingDialog(), DialogWaitingMult::InterruptData());
+         }},
+        {"the other player runs another ROM",
+         [&] {
+             return Open(PlaySceneTemplates::WaitingDialog(), DialogWaitingMult::WrongRomData());
+         }},
         {"controller mapping", [&] { return Open(ControlsTemplates::ControllerMapping(), ""); }},
         {"button recognition, from the mapping",
          [&]() -> BaseGameDialog* {

@@ -19,6 +19,7 @@
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
 #include "framework/GameConfigs.h"
+#include "frontend/DialogMultiplayer.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "tests/emulation/flows/FlowsFixture.h"
 
@@ -123,9 +124,9 @@ TEST_F(StartDialogTest, TwoPlayerPlayNeedsALocalAddress) {
         engine::Network::SetHostAddresses(c.addresses);
         ASSERT_TRUE(Press("ButtonMulti"));
         if (c.opensLocalMenu) {
-            auto* multi = player.Top<scenes::DialogMultiplayerPlaceholder>();
+            auto* multi = player.Top<DialogMultiplayer>();
             ASSERT_NE(multi, nullptr);
-            EXPECT_EQ(multi->openData, "LOCAL");
+            EXPECT_EQ(multi->multiplayerType, DialogMultiplayerType::LOCAL);
             multi->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
         } else {
             auto* notice = player.Top<DialogConfirmation>();
@@ -153,8 +154,8 @@ TEST_F(StartDialogTest, TwoPlayerPlayIsClickableOnlyOnlineAndNeverUnderAge) {
     SetOnline(true);
     Step();
     ASSERT_TRUE(Press("ButtonMulti"));
-    EXPECT_NE(player.Top<scenes::DialogMultiplayerPlaceholder>(), nullptr);
-    player.Top<scenes::DialogMultiplayerPlaceholder>()->OnCloseClicked(
+    EXPECT_NE(player.Top<DialogMultiplayer>(), nullptr);
+    player.Top<DialogMultiplayer>()->OnCloseClicked(
         std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
     start->OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
     player.Play(0.6);

@@ -235,7 +235,7 @@ TEST_F(OnlineHandlerTest, ALostConnectionShowsTheRetryLookOnceAndRetryLogsInAgai
     EXPECT_EQ(OpenCount(), 1u);
 
     const int accepted = server.accepted();
-    look->OnButtonRetryClicked();
+    look->OnRetryClick();
     ASSERT_TRUE(player.WaitUntil([&] { return server.accepted() > accepted; }));
     id = server.latestConnection();
     ASSERT_TRUE(player.WaitUntil([&] { return Sent(1, 0).size() == 1; }));

@@ -260,7 +260,7 @@ TEST_F(PlaySceneTest, TwoPlayerWaitingDialogsPauseTheGameAndCloseBackIntoPlay) {
     s->ShowWaitingDialogWithCode("2130706433", nullptr, true, true, 0);
     EXPECT_EQ(OpenCount(), 1u) << "the open dialog switches";
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::WAITING);
-    EXPECT_NE(Waiting()->txtContent->text.find("z8kflt"), std::string::npos);
+    EXPECT_NE(Waiting()->titleText->text.find("z8kflt"), std::string::npos);
     EXPECT_FLOAT_EQ(Waiting()->timeLeft(), 60) << "time-out 0 means 60 s";
     s->ShowWrongRomNameDialog("");
     EXPECT_EQ(Waiting()->CurrentStateDialog(), DIALOGWAITINSTATE::WRONGROM);

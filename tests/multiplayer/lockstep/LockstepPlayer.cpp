@@ -143,7 +143,7 @@ public:
         if (interrupted && opts.retrySeconds && !retryAt_) retryAt_ = now + *opts.retrySeconds;
         if (retryAt_ && now >= *retryAt_) {
             retryAt_.reset();
-            if (interrupted) waiting->OnButtonRetryClicked();
+            if (interrupted) waiting->OnRetryClick();
         }
         if (!written_ && frames >= opts.frames) {
             written_ = WriteJournal(opts.out);

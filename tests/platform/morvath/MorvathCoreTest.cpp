@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -701,6 +702,15 @@ TEST_F(MorvathCore, LocalNetworkCallsAreSafeWithoutAPeer) {
     EXPECT_EQ(m->CreateClientMorvath(0x7F000001u, 0), 0);
     m->UpdateSinglePlayMorvath();
     EXPECT_EQ(m->FrameCount(), 1u);
+}
+
+TEST_F(MorvathCore, TheLoopbackTestSettingRefusesOtherHostsAtOnce) {
+    ASSERT_EQ(setenv("MORVATH_LAN_LOOPBACK_ONLY", "1", 1), 0);
+    EXPECT_EQ(m->CreateClientMorvath(0x0A000007u, 7779), 0) << "10.0.0.7";
+    EXPECT_EQ(m->CreateClientMorvath(0x80000001u, 7779), 0) << "128.0.0.1";
+    EXPECT_EQ(m->CreateClientMorvath(0x7F000002u, 7779), 1) << "127.0.0.2 is tried";
+    m->DestroyedClientServerMorvath();
+    unsetenv("MORVATH_LAN_LOOPBACK_ONLY");
 }
 
 }  // namespace
