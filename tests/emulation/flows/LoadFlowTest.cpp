@@ -153,9 +153,11 @@ TEST_F(LoadFlowTest, AnExpiredTokenStartsASilentSignInAndLoadsNothing) {
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     player.Top<DialogConfirmation>()->OnButtonClicked();
-    player.Play(0.6);
-    ASSERT_TRUE(player.WaitUntil([&] { return screen()->GetCurrentDialog() == slots; }))
+    // The sign-in's save sync may still hold its spinner over the slots on a busy machine.
+    ASSERT_TRUE(player.WaitUntil(
+        [&] { return screen()->GetCurrentDialog() == slots && !account()->IsSaveSyncing(); }, 15))
         << "on top: " << player.TopTitle();
+    player.Play(0.6);  // past the closed dialog's 0.5 s
     ASSERT_TRUE(Press(0));
     ASSERT_TRUE(WaitForStart());
     EXPECT_EQ(starts[0].path, store().GetSlotPath(0));

@@ -161,8 +161,11 @@ TEST_F(SaveFlowTest, AnExpiredTokenStartsASilentSignInAndTheNextPressStartsOverW
     // The silent sign-in that the expiry started ends with its confirmation.
     ASSERT_TRUE(Wait([&] { return player.Top<DialogConfirmation>() != nullptr; }));
     player.Top<DialogConfirmation>()->OnButtonClicked();
-    player.Play(0.6);
-    ASSERT_EQ(screen()->GetCurrentDialog(), slots);
+    // The sign-in's save sync may still hold its spinner over the slots on a busy machine.
+    ASSERT_TRUE(player.WaitUntil(
+        [&] { return screen()->GetCurrentDialog() == slots && !account()->IsSaveSyncing(); }, 15))
+        << "on top: " << player.TopTitle();
+    player.Play(0.6);  // past the closed dialog's 0.5 s
     ASSERT_TRUE(Press(2));
     ASSERT_TRUE(Wait([&] { return result.has_value(); }));
     EXPECT_EQ(result, "True");
