@@ -87,11 +87,10 @@ void SplashScene::ContinueToMainMenu() {
     if (routed_) return;
     routed_ = true;
     const auto* account = AccountManager::instance();
-    const bool needsGate = (account ? account->UserAge() : -1) == -1 ||
-                           GameConfigs::LegalReferenceUpdated() ||
-                           !GameConfigs::ConsentAccepted() ||
-                           GameConfigs::ConsentFlowVersion() != kNewAtt ||
-                           GameConfigs::ConsentUpdated();
+    const bool needsGate =
+        (account ? account->UserAge() : -1) == -1 || GameConfigs::LegalReferenceUpdated() ||
+        !GameConfigs::ConsentAccepted() || GameConfigs::ConsentFlowVersion() != kNewAtt ||
+        GameConfigs::ConsentUpdated();
     if (needsGate) {
         if (GameConfigs::ConsentUpdated()) GameConfigs::SetConsentUpdated(false);
         GameConfigs::SetConsentFlowVersion(kNewAtt);

@@ -16,6 +16,7 @@ void RegisterAll() {
     engine::Scenes::Register(kAgeGateScene, &BuildAgeGateScene);
     engine::Scenes::Register(kLogoScene, &BuildLogoScene);
     engine::Scenes::Register(kSplashScene, &BuildSplashScene);
+    engine::Scenes::Register(kChooseGameScene, &BuildChooseGameScene);
     // The toolkit's developer screen; only --scene opens it.
     engine::Scenes::Register(kBackendTestScene, &BuildBackendTestScene);
     RewardsTemplates::Register();

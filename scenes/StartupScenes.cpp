@@ -2,9 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/video/VideoPlayer.h"
+#include "framework/MyImageLoader.h"
+#include "frontend/ChooseGameScene.h"
 #include "frontend/LogoTolvo.h"
 #include "frontend/SplashScene.h"
 #include "scenes/FrameworkManagers.h"
@@ -58,6 +62,43 @@ void BuildSplashScene(engine::Scene&) {
     slider->SetInteractable(false);
     slider->SetValueWithoutNotify(0);
     splash->_slider = engine::Ref<engine::Slider>(slider);
+}
+
+engine::Prefab CoverTemplate() {
+    return {"Cover", [](GameObject& root) {
+                root.rect().sizeDelta = {330, 440};
+                auto* picture = root.AddComponent<engine::Image>();
+                picture->preserveAspect = true;
+                auto* button = root.AddComponent<engine::Button>();
+                button->targetGraphic = engine::Ref<engine::Graphic>(picture);
+                auto* loader = root.AddComponent<MyImageLoader>();
+                loader->image = engine::Ref<engine::Image>(picture);
+                loader->m_NeedCall = true;
+            }};
+}
+
+void BuildChooseGameScene(engine::Scene&) {
+    BuildAppManagers();
+    ChooseGameScene* chooser = BuildScreenCanvas<ChooseGameScene>();
+    if (!chooser) return;
+    GameObject& root = *chooser->gameObject();
+    GameObject* backdrop = Child(root, "Backdrop", {0, 0}, {1, 1});
+    backdrop->AddComponent<engine::Image>()->color = {0.08f, 0.09f, 0.13f, 1};
+    backdrop->SetAsFirstSibling();
+    kit::LocalizedLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -80}, {0, 100}), 52,
+                        engine::TextAnchor::MiddleCenter, "_MAIN_MENU_TITLE");
+    GameObject* view = Child(root, "Covers", {0, 0}, {1, 1}, {0, -40}, {-80, -260});
+    GameObject* content = Child(*view, "Content", {0, 0}, {1, 1});
+    auto* grid = content->AddComponent<engine::GridLayoutGroup>();
+    grid->cellSize = {330, 440};
+    grid->spacing = {40, 0};
+    grid->childAlignment = engine::TextAnchor::MiddleCenter;
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->content = engine::Ref<GameObject>(content);
+    scroll->vertical = false;
+    chooser->_prefabCoverGame = CoverTemplate();
+    chooser->_coverContent = engine::Ref<GameObject>(content);
+    chooser->_scrollRect = engine::Ref<engine::ScrollRect>(scroll);
 }
 
 }  // namespace scenes

@@ -72,9 +72,7 @@ protected:
         splash = found.empty() ? engine::Ref<SplashScene>() : engine::Ref<SplashScene>(found[0]);
         return splash.get();
     }
-    std::string ActiveScene() {
-        return world().activeScene() ? world().activeScene()->name() : "";
-    }
+    std::string ActiveScene() { return world().activeScene() ? world().activeScene()->name() : ""; }
 
     int age = 30;
     engine::Ref<SplashScene> splash;
@@ -85,8 +83,8 @@ TEST_F(StartupTest, TheStartModesWaitForOneTwoOrThreeTasks) {
         bool online, consent;
         int full;
     };
-    for (Case c : {Case{false, true, 1}, Case{false, false, 2}, Case{true, false, 3},
-                   Case{true, true, 3}}) {
+    for (Case c :
+         {Case{false, true, 1}, Case{false, false, 2}, Case{true, false, 3}, Case{true, true, 3}}) {
         SCOPED_TRACE(std::to_string(c.online) + std::to_string(c.consent));
         Fresh();
         Online(c.online);
@@ -226,9 +224,9 @@ TEST_F(StartupTest, AClipThatNeverEndsOrNeverPreparesIsLeftAtItsLimit) {
         engine::VideoPlayer::Script script;
         double limit;
     };
-    for (Case c : {Case{engine::VideoPlayer::Script::NeverEnds, 2.0 + LogoTolvo::kEndGraceSeconds},
-                   Case{engine::VideoPlayer::Script::NeverPrepares,
-                        LogoTolvo::kUnknownLengthLimit}}) {
+    for (Case c :
+         {Case{engine::VideoPlayer::Script::NeverEnds, 2.0 + LogoTolvo::kEndGraceSeconds},
+          Case{engine::VideoPlayer::Script::NeverPrepares, LogoTolvo::kUnknownLengthLimit}}) {
         Fresh();
         engine::VideoPlayer::SetScript(scenes::kLogoClip, c.script);
         world().LoadSceneNow(scenes::kLogoScene);
