@@ -13,11 +13,15 @@
 #include "framework/GameManager.h"
 #include "framework/Installed.h"
 #include "framework/MyImageLoader.h"
+#include "framework/MyLocalizationManager.h"
 #include "framework/SceneController.h"
 #include "framework/StringFormat.h"
 #include "input/GameInputController.h"
 
 namespace {
+std::string L(const std::string& key) {
+    return MyLocalizationManager::LoadKey(key);
+}
 bool NewVersionFlagged() {
     return engine::Prefs::GetInt(GameConfigs::KEY_IS_NEW_VERSION_AVAILABLE, 0) == 1;
 }
@@ -106,8 +110,8 @@ void ChooseGameScene::OnBackButton() {
         if (auto* gm = GameManager::instance()) {
             engine::Ref<ChooseGameScene> self(this);
             gm->CreateYesNoDialog(
-                "", "_DIALOG_TITLE_EXIT_GAME", "_DIALOG_CONTENT_EXIT_GAME", "_DIALOG_BUTTON_YES",
-                "_DIALOG_BUTTON_NO",
+                "", L("_DIALOG_TITLE_EXIT_GAME"), L("_DIALOG_CONTENT_EXIT_GAME"),
+                L("_DIALOG_BUTTON_YES"), L("_DIALOG_BUTTON_NO"),
                 [self](const std::string& d) {
                     if (self) self->onClickExit(d);
                 },

@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyImageLoader.h"
+#include "framework/MyLocalizationManager.h"
 #include "frontend/ChooseGameScene.h"
 #include "scenes/StartupScenes.h"
 #include "tests/support/WorldFixture.h"
@@ -43,9 +44,7 @@ protected:
         chooser = engine::Ref<ChooseGameScene>(dynamic_cast<ChooseGameScene*>(play.Screen()));
         return chooser.get();
     }
-    std::string ActiveScene() {
-        return world().activeScene() ? world().activeScene()->name() : "";
-    }
+    std::string ActiveScene() { return world().activeScene() ? world().activeScene()->name() : ""; }
 
     vh::test::PlayerDriver play;
     engine::Ref<ChooseGameScene> chooser;
@@ -102,7 +101,7 @@ TEST_F(ChooserTest, BackAsksToExitAndYesEndsTheRun) {
     ASSERT_TRUE(Open());
     play.Back();
     play.Step(3);
-    EXPECT_EQ(play.TopTitle(), "Exit game");  // "_DIALOG_TITLE_EXIT_GAME" in English
+    EXPECT_EQ(play.TopTitle(), MyLocalizationManager::LoadKey("_DIALOG_TITLE_EXIT_GAME"));
     ASSERT_TRUE(play.PressOnTop("ButtonPositive"));
     EXPECT_EQ(engine::Application::moveTaskToBackCount(), 1);
     EXPECT_EQ(engine::Application::quitCount(), 1);
