@@ -44,10 +44,10 @@ int Main(const std::vector<std::string>& args) {
 
     scenes::RegisterAll();
     WireInputHooks();
-    // The game chooser's part until the front end exists: the title and its ROM for the main
-    // menu's play sessions or a play session started directly.
+    // A main menu or play session opened directly (--scene) takes its title from --title or
+    // the stored one, where the game chooser would have set it.
     const std::string first = opts.scene.empty() ? kStartScene : opts.scene;
-    if (opts.title > 0 || first == kStartScene || first == "Game") {
+    if (opts.title > 0 || first == "MainMenu" || first == "Game") {
         if (!GameConfigs::configLoaded) GameConfigs::LoadConfig();
         const int titles = GameConfigs::numberRomInBundle();
         const int title = opts.title > 0 ? opts.title : GameConfigs::indexGame() + 1;

@@ -12,7 +12,7 @@ namespace app {
 
 // The scene the app opens when no --scene is given; when no builder is registered under it
 // the app starts with an empty world.
-inline constexpr const char* kStartScene = "MainMenu";
+inline constexpr const char* kStartScene = "Logo";
 
 // A key held from frame `from` (pressed just before it runs) until just before frame `to`.
 struct ScriptedKey {

@@ -6,6 +6,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/MainMenu.h"
 #include "scenes/RewardsTemplates.h"
+#include "scenes/StartupScenes.h"
 
 namespace scenes {
 
@@ -13,6 +14,9 @@ void RegisterAll() {
     engine::Scenes::Register(kMainMenuScene, &BuildMainMenuScene);
     engine::Scenes::Register(kGameScene, &BuildGameScene);
     engine::Scenes::Register(kAgeGateScene, &BuildAgeGateScene);
+    engine::Scenes::Register(kLogoScene, &BuildLogoScene);
+    engine::Scenes::Register(kSplashScene, &BuildSplashScene);
+    engine::Scenes::Register(kChooseGameScene, &BuildChooseGameScene);
     // The toolkit's developer screen; only --scene opens it.
     engine::Scenes::Register(kBackendTestScene, &BuildBackendTestScene);
     RewardsTemplates::Register();

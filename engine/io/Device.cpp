@@ -41,6 +41,9 @@ struct State {
         NetworkReachability::ReachableViaLocalAreaNetwork};
     std::vector<std::string> opened;
     int quits = 0;
+    int taskToBack = 0;
+    std::optional<Rect> safeArea;
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     int width = 1280, height = 720;
     float dpi = 96;
     int sleepTimeout = Screen::SystemSetting;
@@ -141,6 +144,9 @@ void Application::ResetForTesting() {
     s.reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     s.opened.clear();
     s.quits = 0;
+    s.taskToBack = 0;
+    s.safeArea.reset();
+    s.orientation = ScreenOrientation::LandscapeLeft;
     s.width = 1280;
     s.height = 720;
     s.dpi = 96;
@@ -181,6 +187,34 @@ int Screen::sleepTimeout() {
 void Screen::SetSleepTimeout(int v) {
     LOCKED;
     S().sleepTimeout = v;
+}
+
+Rect Screen::safeArea() {
+    LOCKED;
+    const auto& s = S();
+    return s.safeArea ? *s.safeArea
+                      : Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+void Screen::SetSafeArea(std::optional<Rect> area) {
+    LOCKED;
+    S().safeArea = area;
+}
+ScreenOrientation Screen::orientation() {
+    LOCKED;
+    return S().orientation;
+}
+void Screen::SetOrientation(ScreenOrientation o) {
+    LOCKED;
+    S().orientation = o;
+}
+
+void Application::MoveTaskToBack() {
+    LOCKED;
+    ++S().taskToBack;
+}
+int Application::moveTaskToBackCount() {
+    LOCKED;
+    return S().taskToBack;
 }
 
 std::string SystemInfo::deviceModel() {

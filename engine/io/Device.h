@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 
 enum class RuntimePlatform {
@@ -58,9 +60,21 @@ public:
     // Ends the run: the current world stops after its frame.
     static void Quit();
     static int quitCount();
+    // Moves the app's task to the back of the device's task list (recorded; the desktop has
+    // no task list).
+    static void MoveTaskToBack();
+    static int moveTaskToBackCount();
 
     // Back to the desktop defaults (version "1.0.0", reachable, English, ...).
     static void ResetForTesting();
+};
+
+enum class ScreenOrientation {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    AutoRotation = 5
 };
 
 class Screen {
@@ -74,6 +88,11 @@ public:
     static void SetDpi(float dpi);
     static int sleepTimeout();
     static void SetSleepTimeout(int v);
+    // The part of the screen free of cut-outs, in pixels; the whole screen unless set.
+    static Rect safeArea();
+    static void SetSafeArea(std::optional<Rect> area);
+    static ScreenOrientation orientation();
+    static void SetOrientation(ScreenOrientation o);
 };
 
 class SystemInfo {

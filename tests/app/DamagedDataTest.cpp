@@ -254,8 +254,9 @@ TEST_P(DamagedDataTest, RunsReportsOnceAndLosesNothing) {
                             "file, so no file is unreadable here";
         prefix = kWithoutReadAll;
     }
-    const ShellRun run = Shell(prefix + kRun + kApp + " --headless --frames 30 --data " +
-                               dir.path().string() + " " + c.args);
+    const ShellRun run =
+        Shell(prefix + kRun + kApp + " --headless --scene MainMenu --frames 30 --data " +
+              dir.path().string() + " " + c.args);
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("app: ran 30 frames"), std::string::npos) << run.output;
 

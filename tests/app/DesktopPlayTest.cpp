@@ -64,8 +64,8 @@ class DesktopPlayTest : public ::testing::Test {
 protected:
     // The app on the data folder with these options; `env` goes before it.
     ShellRun App(const std::string& options, const std::string& env = "") {
-        return Shell(std::string(kHeadless) + env + " " + APP_PROGRAM + " --headless --data " +
-                     data.string() + " " + options);
+        return Shell(std::string(kHeadless) + env + " " + APP_PROGRAM +
+                     " --headless --scene MainMenu --data " + data.string() + " " + options);
     }
     std::string Shot(const std::string& name) const { return (dir.path() / name).string(); }
     fs::path SlotFile(const std::string& name) const { return data / "Save" / name; }

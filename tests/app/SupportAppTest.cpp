@@ -41,8 +41,8 @@ std::string StoredName(const fs::path& data) {
 class SupportAppTest : public ::testing::Test {
 protected:
     ShellRun App(const fs::path& data, const std::string& options) {
-        return Shell(std::string(kHeadless) + APP_PROGRAM + " --headless --data " + data.string() +
-                     " " + options);
+        return Shell(std::string(kHeadless) + APP_PROGRAM + " --headless --scene MainMenu --data " +
+                     data.string() + " " + options);
     }
     std::string Shot(const std::string& name) const {
         fs::create_directories(VH_SCREENSHOT_DIR);
@@ -88,16 +88,18 @@ TEST_F(SupportAppTest, TheAppReadsItsLegalLinksFromTheFeedServerOnceAtStart) {
     s["publicSite"] = feeds.firstLine();
     const fs::path settings = dir.path() / "run-settings.json";
     std::ofstream(settings) << s.dump(2);
-    ShellRun r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
-                       settings.string() + " " + APP_PROGRAM + " --headless --data " +
-                       (dir.path() / "data").string() + " --frames 120");
+    ShellRun r =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
+              settings.string() + " " + APP_PROGRAM + " --headless --scene MainMenu --data " +
+              (dir.path() / "data").string() + " --frames 120");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("the legal links are read from the feed"), std::string::npos)
         << r.output;
 
     // Without a public site nothing is fetched and the links stay.
-    r = Shell(std::string(kHeadless) + "VARNHOLD_LOG=info " + APP_PROGRAM + " --headless --data " +
-              (dir.path() / "quiet").string() + " --frames 60");
+    r = Shell(std::string(kHeadless) + "VARNHOLD_LOG=info " + APP_PROGRAM +
+              " --headless --scene MainMenu --data " + (dir.path() / "quiet").string() +
+              " --frames 60");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("the settings name no public site"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("the legal links are read"), std::string::npos) << r.output;

@@ -34,7 +34,7 @@ int Pref(const std::filesystem::path& data, const std::string& key) {
 }
 
 // A player with a keyboard: keypad "3", "0", OK, then the disclosure's OK. Under the default
-// regime (coppa) an adult consents without an ad choice, and the main menu takes over.
+// regime (coppa) an adult consents without an ad choice, and the game chooser takes over.
 TEST(AgeGateAppTest, AKeyboardPlayerEntersTheAgeAndConsents) {
     vh::test::TempDir data;
     const std::string shot = (data / "agegate.png").string();
@@ -51,14 +51,14 @@ TEST(AgeGateAppTest, AKeyboardPlayerEntersTheAgeAndConsents) {
     EXPECT_EQ(Pref(data.path(), GameConfigs::KEY_AD_TYPE_SELECTION), 1);
     // The outside services started after the consent, into the local collector.
     EXPECT_TRUE(engine::Files::IsDirectory(data / "Collector"));
-    // Then the main menu took over: its blue Start button in the middle of the screen.
+    // Then the game chooser took over: the second title's red cover in the middle.
     const auto bytes = engine::Files::ReadAll(shot);
     ASSERT_TRUE(bytes);
     const auto picture = engine::ImageConversion::Decode(*bytes);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width, 1280);
-    const size_t start = (static_cast<size_t>(719 - 420) * 1280 + 560) * 4;
-    EXPECT_GT(picture->pixels[start + 2], picture->pixels[start] + 60) << "not the main menu";
+    const size_t cover = (static_cast<size_t>(719 - 300) * 1280 + 520) * 4;
+    EXPECT_GT(picture->pixels[cover], picture->pixels[cover + 2] + 60) << "not the chooser";
     // Nothing was fetched: no public site is set.
     EXPECT_FALSE(engine::Files::Exists(data / "Downloads/Legal-CountryIndex"));
 }

@@ -179,8 +179,8 @@ TEST_F(AppServicesTest, TheAppStartsNoOutsideServiceAndSendsNothing) {
         auto run = vh::test::Shell(
             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
             "VARNHOLD_SETTINGS=" +
-            settings.string() + " " + VH_APP + " --headless --frames 300 --data " + data.string() +
-            " --screenshot " + shot);
+            settings.string() + " " + VH_APP + " --headless --scene MainMenu --frames 300 --data " +
+            data.string() + " --screenshot " + shot);
         EXPECT_EQ(run.code, 0) << run.output;
         EXPECT_NE(run.output.find("app: ran 300 frames"), std::string::npos) << run.output;
         EXPECT_TRUE(engine::Files::IsFile(shot));
@@ -225,7 +225,8 @@ TEST_F(AppServicesTest, WithConsentStoredThePauseMenuShowsTheBanner) {
         const std::string shot = (data / "paused.png").string();
         auto run = vh::test::Shell(
             "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy VARNHOLD_SETTINGS=" +
-            settings.string() + " " + VH_APP + " --headless --frames 520 --data " + data.string() +
+            settings.string() + " " + VH_APP + " --headless --scene MainMenu --frames 520 --data " +
+            data.string() +
             " --keys enter@60,enter@120,escape@200,escape@260,enter@340 --screenshot " + shot);
         ASSERT_EQ(run.code, 0) << run.output;
 

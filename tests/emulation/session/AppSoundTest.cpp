@@ -94,8 +94,8 @@ TEST(AppSoundTest, TheMainMenusMusicIsHeardAtOnce) {
         const char* env;
         std::string args;
     };
-    std::vector<Case> cases = {{"headless", kHeadless, "--headless --frames 150"}};
-    if (HaveXvfb()) cases.push_back({"window", kXvfb, "--frames 150"});
+    std::vector<Case> cases = {{"headless", kHeadless, "--headless --scene MainMenu --frames 150"}};
+    if (HaveXvfb()) cases.push_back({"window", kXvfb, "--scene MainMenu --frames 150"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vh::test::TempDir dir;

@@ -85,7 +85,7 @@ TEST(LocalTwoPlayerAppTest, OneHostsTheOtherJoinsWithTheCodeAndBothPlayTheSameGa
 
     // The host holds left for its player 1, then quits (its run ends).
     auto host = std::async(std::launch::async, [&] {
-        return vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " +
+        return vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --scene MainMenu --data " +
                                hostData.path().string() + " --frames 1100 --keys " + kToMenu +
                                ",enter@230,leftArrow@760-840 --screenshot " + hostShot.string());
     });
@@ -97,9 +97,9 @@ TEST(LocalTwoPlayerAppTest, OneHostsTheOtherJoinsWithTheCodeAndBothPlayTheSameGa
     for (const char* c = kCode; *c; ++c, frame += 5)
         keys += "," + std::string(1, *c) + "@" + std::to_string(frame);
     keys += ",enter@385,downArrow@395,enter@420,rightArrow@700-780";
-    const auto guest =
-        vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " + guestData.path().string() +
-                        " --frames 1400 --keys " + keys + " --screenshot " + guestShot.string());
+    const auto guest = vh::test::Shell(
+        kEnv + TWO_PLAYER_APP + " --headless --scene MainMenu --data " + guestData.path().string() +
+        " --frames 1400 --keys " + keys + " --screenshot " + guestShot.string());
     const auto hosted = host.get();
     ASSERT_EQ(hosted.code, 0) << hosted.output;
     ASSERT_EQ(guest.code, 0) << guest.output;

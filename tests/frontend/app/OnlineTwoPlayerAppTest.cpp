@@ -54,7 +54,7 @@ TEST(OnlineTwoPlayerAppTest, OneCreatesARoomTheOtherFindsItByItsCodeAndBothPlay)
     fs::create_directories(shots);
 
     auto host = std::async(std::launch::async, [&] {
-        return vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " +
+        return vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --scene MainMenu --data " +
                                hostData.path().string() + " --frames 1300 --keys " + kToOnlineMenu +
                                ",downArrow@300,enter@340 --screenshot " +
                                (shots / "online_host_playing.png").string());
@@ -79,9 +79,9 @@ TEST(OnlineTwoPlayerAppTest, OneCreatesARoomTheOtherFindsItByItsCodeAndBothPlay)
     }
     keys += ",enter@495,downArrow@505,enter@530";
     const auto guest =
-        vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --data " + guestData.path().string() +
-                        " --frames 900 --keys " + keys + " --screenshot " +
-                        (shots / "online_guest_playing.png").string());
+        vh::test::Shell(kEnv + TWO_PLAYER_APP + " --headless --scene MainMenu --data " +
+                        guestData.path().string() + " --frames 900 --keys " + keys +
+                        " --screenshot " + (shots / "online_guest_playing.png").string());
     const auto hosted = host.get();
     ASSERT_EQ(hosted.code, 0) << hosted.output;
     ASSERT_EQ(guest.code, 0) << guest.output;

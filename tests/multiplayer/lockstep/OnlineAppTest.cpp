@@ -29,8 +29,9 @@ protected:
     vh::test::ShellRun RunApp(int frames, const fs::path& shot,
                               const std::function<void()>& during = {}) {
         auto run = std::async(std::launch::async, [&] {
-            return vh::test::Shell(std::string(kHeadless) + ONLINE_APP + " --headless --data " +
-                                   dir.path().string() + " --frames " + std::to_string(frames) +
+            return vh::test::Shell(std::string(kHeadless) + ONLINE_APP +
+                                   " --headless --scene MainMenu --data " + dir.path().string() +
+                                   " --frames " + std::to_string(frames) +
                                    " --online 127.0.0.1:" + std::to_string(server.port()) +
                                    " --online-token R1:app --screenshot " + shot.string());
         });
