@@ -43,8 +43,8 @@ TEST(StartupAppTest, AFreshStartGoesLogoSplashAgeGate) {
     ASSERT_EQ(run.code, 0) << run.output;
     // The logo clip's white centre.
     EXPECT_GT(Pixel(logo, 640, 360)[0], 200);
-    run = vh::test::Shell(kRun + "--frames 1000 --data " + data.path().string() +
-                          " --screenshot " + gate + " --at-frame 990");
+    run = vh::test::Shell(kRun + "--frames 1000 --data " + data.path().string() + " --screenshot " +
+                          gate + " --at-frame 990");
     ASSERT_EQ(run.code, 0) << run.output;
     // The keypad's blue "2" key; the splash raised the consent-flow version on its way.
     const auto key = Pixel(gate, 640, 250);
