@@ -6,6 +6,8 @@
 #include "backend/ServicesManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "framework/AudioController.h"
 #include "framework/CorvaneLocalizationMng.h"
@@ -23,6 +25,7 @@
 #include "multiplayer/MultiplayerManager.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/StartupScenes.h"
 #include "scenes/SupportTemplate.h"
 #include "scenes/TemplateKit.h"
 #include "services/AdsManager.h"
@@ -65,12 +68,17 @@ void BuildNotificationManager() {
     manager->_toastUI = toast;
 }
 
-// The splash screen's consented path, until that screen routes the start: with an age stored,
-// consent given and no ad or tracking choice changed since, the outside services start once the
-// managers are awake (once per run). Anything else waits for the age gate.
+// The splash screen's consented path for a run opened straight on a later scene (`--scene`):
+// with an age stored, consent given and no ad or tracking choice changed since, the outside
+// services start once the managers are awake (once per run). On the start-up path the splash
+// routes the start itself, after its legal check.
 class ConsentedServicesStart : public engine::Component {
 public:
     void Start() override {
+        auto* world = engine::World::Current();
+        auto* scene = world ? world->activeScene() : nullptr;
+        const std::string name = scene ? scene->name() : std::string();
+        if (name == kLogoScene || name == kSplashScene) return;
         auto* account = AccountManager::instance();
         auto* att = AttManager::instance();
         if (account && att && account->UserAge() >= 0 && GameConfigs::ConsentAccepted() &&

@@ -2,7 +2,9 @@
 // the splash's start modes, its bar and the routing to the age gate or the game chooser.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "backend/AccountManager.h"
 #include "crosspromo/CrossPromoManager.h"
@@ -50,6 +52,21 @@ protected:
         engine::Application::SetInternetReachability(
             on ? NetworkReachability::ReachableViaLocalAreaNetwork
                : NetworkReachability::NotReachable);
+    }
+    // Frames (with real time for the SDK threads) until the splash has routed: the consented
+    // route first awaits the outside services' start, which their SDKs answer a little later.
+    void AwaitRoute() {
+        for (int frame = 0; frame < 400 && splash && splash->routedTo().empty(); ++frame) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    bool AwaitScene(const std::string& name) {
+        for (int frame = 0; frame < 400 && ActiveScene() != name; ++frame) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ActiveScene() == name;
     }
     // Everything the routing asks for answered: an age, consent, the current flow version.
     static void Consented() {
@@ -122,9 +139,10 @@ TEST_F(StartupTest, EachOfTheFiveTestsRoutesToTheAgeGate) {
         ASSERT_TRUE(OpenSplash());
         Advance(1.2);
         const bool gate = c.spoil != nullptr;
+        if (!gate) AwaitRoute();
         EXPECT_EQ(splash ? splash->routedTo() : "", gate ? "AgeGate" : "ChooseGame");
         Advance(1.0);
-        EXPECT_EQ(ActiveScene(), gate ? "AgeGate" : "ChooseGame");
+        EXPECT_TRUE(AwaitScene(gate ? "AgeGate" : "ChooseGame")) << ActiveScene();
         // The gate route clears the mark and raises the flow version.
         EXPECT_FALSE(GameConfigs::ConsentUpdated());
         EXPECT_EQ(GameConfigs::ConsentFlowVersion(), static_cast<int>(Flow::NEW_ATT));
@@ -167,7 +185,8 @@ TEST_F(StartupTest, TheBarEasesOverOneSecondAndRoutesAtItsEnd) {
     EXPECT_EQ(splash->routedTo(), "");
     Advance(0.55);
     EXPECT_FLOAT_EQ(splash->_slider->value(), 1.0f);
-    Step(2);
+    AwaitRoute();
+    ASSERT_TRUE(splash);
     EXPECT_EQ(splash->routedTo(), "ChooseGame");
 }
 
@@ -183,7 +202,7 @@ TEST_F(StartupTest, OnlineTheCrossPromotionIsAwaitedAtMostTenSeconds) {
     Advance(1.0);
     EXPECT_EQ(splash->countProcessInit(), 3);
     Advance(1.8);
-    EXPECT_EQ(ActiveScene(), "ChooseGame");
+    EXPECT_TRUE(AwaitScene("ChooseGame")) << ActiveScene();
 }
 
 TEST_F(StartupTest, OnlineWithTheFramesCachedTheThirdTaskIsDoneAtOnce) {
@@ -193,7 +212,7 @@ TEST_F(StartupTest, OnlineWithTheFramesCachedTheThirdTaskIsDoneAtOnce) {
     ASSERT_TRUE(OpenSplash());
     EXPECT_EQ(splash->countProcessInit(), 3);
     Advance(1.8);
-    EXPECT_EQ(ActiveScene(), "ChooseGame");
+    EXPECT_TRUE(AwaitScene("ChooseGame")) << ActiveScene();
 }
 
 TEST_F(StartupTest, TheLogoClipsEndReleasesTheHeldSplash) {
