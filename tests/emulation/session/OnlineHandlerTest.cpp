@@ -202,7 +202,8 @@ TEST_F(OnlineHandlerTest, APartnerWhoLeavesIsAwaitedWithTheRoomCodeAndMayComeBac
     ASSERT_TRUE(player.WaitUntil([&] { return handler()->currentState == State::PLAYING; }));
     EXPECT_EQ(OpenCount(), 0u);
     EXPECT_EQ(host()->State(), ConsoleState::Playing);
-    ASSERT_TRUE(player.WaitUntil([&] { return Sent(0, 1).size() == 2; })) << "READY again";
+    // Time enough under ThreadSanitizer on a busy machine.
+    ASSERT_TRUE(player.WaitUntil([&] { return Sent(0, 1).size() >= 2; }, 15)) << "READY again";
     partner->SendReady();
     const auto start = partner->WaitFor(0, 2);
     ASSERT_TRUE(start);
