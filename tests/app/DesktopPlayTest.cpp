@@ -11,6 +11,7 @@
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
+#include "tests/support/GamePicture.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
@@ -29,33 +30,8 @@ const char* kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS 
 // menu with its walk-through, its last step dismissed: the menu's Resume is selected.
 const std::string kIntoPauseMenu = "enter@60,enter@120,escape@200,escape@260,enter@340";
 
-struct Picture {
-    int skyPixels = 0;             // the first title's blue sky, undimmed
-    std::optional<float> playerX;  // player 1's green sprite, pixels from the left
-};
-
-Picture Look(const std::string& png) {
-    Picture pic;
-    auto bytes = engine::Files::ReadAll(png);
-    auto img = bytes ? engine::ImageConversion::Decode(*bytes) : std::nullopt;
-    if (!img) return pic;
-    const int bpp = img->format == engine::TextureFormat::RGBA32 ? 4 : 3;
-    double sx = 0;
-    int n = 0;
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const uint8_t* p = &img->pixels[(static_cast<size_t>(y) * img->width + x) * bpp];
-            const int r = p[0], g = p[1], b = p[2];
-            if (b > 150 && b > r + 40 && g > r) ++pic.skyPixels;
-            const bool band = y > img->height * 0.2 && y < img->height * 0.8;
-            if (band && g > 120 && g > r + 40 && g > b + 40) {
-                sx += x + 0.5;
-                ++n;
-            }
-        }
-    if (n >= 50) pic.playerX = static_cast<float>(sx / n);
-    return pic;
-}
+using Picture = vh::test::GamePicture;
+constexpr auto Look = vh::test::LookAtGame;
 bool Playing(const std::string& png) {
     return Look(png).skyPixels > 200000;
 }

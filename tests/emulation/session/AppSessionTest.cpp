@@ -10,6 +10,7 @@
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "tests/support/GamePicture.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
@@ -34,39 +35,8 @@ void SeenTutorial(const std::filesystem::path& dir) {
     engine::Prefs::Open(mine);
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::optional<float> playerX;  // centre of player 1's green sprite, pixels from the left
-    int skyPixels = 0;             // the title's blue sky
-};
-
-// Player 1 of the first title is the only green thing between the top bar and the grass.
-Picture Look(const std::string& png) {
-    Picture pic;
-    auto bytes = Files::ReadAll(png);
-    if (!bytes) return pic;
-    auto img = engine::ImageConversion::Decode(*bytes);
-    if (!img) return pic;
-    pic.width = img->width;
-    pic.height = img->height;
-    const int bpp = img->format == engine::TextureFormat::RGBA32 ? 4 : 3;
-    double sx = 0;
-    int n = 0;
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const uint8_t* p = &img->pixels[(static_cast<size_t>(y) * img->width + x) * bpp];
-            const int r = p[0], g = p[1], b = p[2];
-            if (b > 150 && b > r + 40 && g > r) ++pic.skyPixels;
-            // Rows are stored bottom-up: the band is the middle of the picture.
-            const bool band = y > img->height * 0.2 && y < img->height * 0.8;
-            if (band && g > 120 && g > r + 40 && g > b + 40) {
-                sx += x + 0.5;
-                ++n;
-            }
-        }
-    if (n >= 50) pic.playerX = static_cast<float>(sx / n);
-    return pic;
-}
+using Picture = vh::test::GamePicture;
+constexpr auto Look = vh::test::LookAtGame;
 
 std::string RunApp(const char* env, const std::filesystem::path& dir, const std::string& args,
                    const std::string& shot, ShellRun& r) {
