@@ -73,15 +73,20 @@ void JpegEmitMessage(j_common_ptr cinfo, int level) {
 
 void JpegOutputMessage(j_common_ptr) {}
 
-// Kept free of objects with destructors between setjmp and the jumps into it.
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& err) {
-    jpeg_decompress_struct cinfo;
-    JpegErrors jerr;
+// Errors jump back to the caller's setjmp; warnings are counted, never printed.
+void UseJpegErrors(jpeg_decompress_struct& cinfo, JpegErrors& jerr) {
     std::memset(&jerr, 0, sizeof jerr);
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = JpegErrorExit;
     jerr.pub.emit_message = JpegEmitMessage;
     jerr.pub.output_message = JpegOutputMessage;
+}
+
+// Kept free of objects with destructors between setjmp and the jumps into it.
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string& err) {
+    jpeg_decompress_struct cinfo;
+    JpegErrors jerr;
+    UseJpegErrors(cinfo, jerr);
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         err = std::string("jpeg: ") + jerr.message;
@@ -126,11 +131,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
 bool ProbeJpeg(const uint8_t* data, size_t size, ImageConversion::Header& out, std::string& err) {
     jpeg_decompress_struct cinfo;
     JpegErrors jerr;
-    std::memset(&jerr, 0, sizeof jerr);
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = JpegErrorExit;
-    jerr.pub.emit_message = JpegEmitMessage;
-    jerr.pub.output_message = JpegOutputMessage;
+    UseJpegErrors(cinfo, jerr);
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         err = std::string("jpeg: ") + jerr.message;
