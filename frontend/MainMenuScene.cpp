@@ -1,8 +1,11 @@
 #include "frontend/MainMenuScene.h"
 
+#include "engine/io/Prefs.h"
+#include "framework/GameConfigs.h"
 #include "framework/GameManager.h"
 #include "frontend/ChooseGameScene.h"
 #include "frontend/RegionStart.h"
+#include "saves/GameSave.h"
 #include "services/ZendeskManager.h"
 
 void MainMenuScene::OnEnable() {
@@ -18,4 +21,13 @@ void MainMenuScene::Update() {
 
 void MainMenuScene::OnBackButtonPressed() {
     if (GetCurrentDialog()) CloseCurrentDialog(BaseGameDialog::BUTTON_ACTION_CLOSE);
+}
+
+void MainMenuScene::ChangeRomLanguage(const std::string& romCode) {
+    if (romCode == "none") return;
+    engine::Prefs::SetString("key_rom_language", romCode);
+    // The ROM name keeps the title: "ROMs/R_{n}" + code, n counted from 1.
+    GameConfigs::selectedRomName =
+        "ROMs/R_" + std::to_string(GameConfigs::indexGame() + 1) + romCode;
+    if (auto* store = GameSave::Instance()) store->SetCurrentSaveLanguage(romCode);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Object.h"
 #include "framework/BaseGameScene.h"
 #include "input/InputSeams.h"
@@ -18,4 +20,7 @@ public:
     void OnEnable() override;
     void Update() override;
     void OnBackButtonPressed() override;
+
+    // Makes another ROM language of the chosen title current; "none" changes nothing.
+    void ChangeRomLanguage(const std::string& romCode);
 };
