@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Draws the start-up and main-menu pictures with ImageMagick: the titles' logos (Logo/logo1..3),
+# Draws the start-up and main-menu pictures with ImageMagick: the publisher's logo clip
+# (Video/LogoTolvo.mp4: PNG frames and their ".clip" description), the titles' logos (Logo/logo1..3),
 # the console logo with its regional variant (Textures/logo_vesperon, logo_vesperon_jp) and the
 # main menu's background clips (StreamingAssets/Video/StartMenuVideo1..3.mp4: PNG frames and
 # their ".clip" description). The images are committed; run this again after changing a look.
@@ -9,7 +10,25 @@ res="$(cd "$(dirname "$0")/../resources" && pwd)"
 IM=/usr/bin/convert  # /usr/local/bin/convert may be a stand-in
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 STRIP=(-strip -define png:exclude-chunks=date,time)
-mkdir -p "$res/Logo" "$res/Textures" "$res/StreamingAssets/Video"
+mkdir -p "$res/Logo" "$res/Textures" "$res/StreamingAssets/Video" "$res/Video/Logo"
+
+# ---- the publisher's logo clip: the emblem grows, then the name and the line below it fade in
+
+{
+    echo "fps 8"
+    for ((k = 0; k < 16; k++)); do printf 'Logo/%02d.png\n' "$k"; done
+} >"$res/Video/LogoTolvo.mp4.clip"
+for ((k = 0; k < 16; k++)); do
+    r=$((k < 6 ? 12 + k * 12 : 72)) i=$((k < 6 ? 4 + k * 5 : 34))
+    a=$(awk -v k=$k 'BEGIN { v = (k - 5) / 4; print v < 0 ? 0 : (v > 1 ? 1 : v) }')
+    b=$(awk -v k=$k 'BEGIN { v = (k - 8) / 3; print v < 0 ? 0 : (v > 1 ? 1 : v) }')
+    "$IM" -size 640x360 'xc:rgb(14,12,24)' \
+        -fill 'rgb(212,160,48)' -draw "polygon 320,$((130 - r)) $((320 + r)),130 320,$((130 + r)) $((320 - r)),130" \
+        -fill 'rgb(248,242,228)' -draw "polygon 320,$((130 - i)) $((320 + i)),130 320,$((130 + i)) $((320 - i)),130" \
+        -font "$FONT" -pointsize 60 -fill "rgba(248,242,228,$a)" -gravity north -annotate +0+222 "TOLVO" \
+        -pointsize 20 -kerning 10 -fill "rgba(212,160,48,$b)" -annotate +0+298 "GAMES" \
+        -background 'rgb(14,12,24)' -alpha remove -alpha off "${STRIP[@]}" "PNG24:$res/Video/Logo/$(printf '%02d' "$k").png"
+done
 
 # ---- title logos: the title's name over a coloured ribbon, transparent around it
 
