@@ -129,6 +129,12 @@ TEST_F(VersionDialogTest, DoneWithAnotherVersionAsksThenMakesItCurrentThroughThe
     EXPECT_EQ(GameConfigs::selectedRomName, "ROMs/R_2jp");
     EXPECT_EQ(engine::Prefs::GetString("key_rom_language", ""), "jp");
     EXPECT_EQ(GameConfigs::ROMLanguageCode(), "JP");
+    // "none" changes nothing.
+    auto* menu = dynamic_cast<MainMenuScene*>(GameManager::instance()->MainMenuScene());
+    ASSERT_TRUE(menu);
+    menu->ChangeRomLanguage("none");
+    EXPECT_EQ(GameConfigs::selectedRomName, "ROMs/R_2jp");
+    EXPECT_EQ(engine::Prefs::GetString("key_rom_language", ""), "jp");
     if (auto* store = GameSave::Instance()) {
         EXPECT_EQ(store->CurrentSaveLanguage(), "JP");  // the ROM language code
     }
