@@ -19,14 +19,14 @@ mkdir -p "$res/Logo" "$res/Textures" "$res/StreamingAssets/Video" "$res/Video/Lo
     for ((k = 0; k < 16; k++)); do printf 'Logo/%02d.png\n' "$k"; done
 } >"$res/Video/LogoTolvo.mp4.clip"
 for ((k = 0; k < 16; k++)); do
-    r=$((k < 6 ? 12 + k * 12 : 72)) i=$((k < 6 ? 4 + k * 5 : 34))
+    r=$((k < 6 ? 24 + k * 24 : 144)) i=$((k < 6 ? 8 + k * 10 : 68))
     a=$(awk -v k=$k 'BEGIN { v = (k - 5) / 4; print v < 0 ? 0 : (v > 1 ? 1 : v) }')
     b=$(awk -v k=$k 'BEGIN { v = (k - 8) / 3; print v < 0 ? 0 : (v > 1 ? 1 : v) }')
-    "$IM" -size 640x360 'xc:rgb(14,12,24)' \
-        -fill 'rgb(212,160,48)' -draw "polygon 320,$((130 - r)) $((320 + r)),130 320,$((130 + r)) $((320 - r)),130" \
-        -fill 'rgb(248,242,228)' -draw "polygon 320,$((130 - i)) $((320 + i)),130 320,$((130 + i)) $((320 - i)),130" \
-        -font "$FONT" -pointsize 60 -fill "rgba(248,242,228,$a)" -gravity north -annotate +0+222 "TOLVO" \
-        -pointsize 20 -kerning 10 -fill "rgba(212,160,48,$b)" -annotate +0+298 "GAMES" \
+    "$IM" -size 1280x720 'xc:rgb(14,12,24)' \
+        -fill 'rgb(212,160,48)' -draw "polygon 640,$((260 - r)) $((640 + r)),260 640,$((260 + r)) $((640 - r)),260" \
+        -fill 'rgb(248,242,228)' -draw "polygon 640,$((260 - i)) $((640 + i)),260 640,$((260 + i)) $((640 - i)),260" \
+        -font "$FONT" -pointsize 120 -fill "rgba(248,242,228,$a)" -gravity north -annotate +0+444 "TOLVO" \
+        -pointsize 40 -kerning 20 -fill "rgba(212,160,48,$b)" -annotate +0+596 "GAMES" \
         -background 'rgb(14,12,24)' -alpha remove -alpha off "${STRIP[@]}" "PNG24:$res/Video/Logo/$(printf '%02d' "$k").png"
 done
 
@@ -84,9 +84,10 @@ clip() {  # number sky hills far-hills
             near+=" $((x - s % 320)),300 $((x + 160 - s % 320)),240"
         done
         near+=" 960,360 -320,360"
-        "$IM" -size 640x360 "xc:$2" \
-            -fill 'rgb(240,240,210)' -draw "$stars" -draw "circle 520,70 520,100" \
-            -fill "$4" -draw "$far" -fill "$3" -draw "$near" \
+        # Drawn in 640 x 360 units, twice the size.
+        "$IM" -size 1280x720 "xc:$2" \
+            -fill 'rgb(240,240,210)' -draw "scale 2,2 $stars" -draw "scale 2,2 circle 520,70 520,100" \
+            -fill "$4" -draw "scale 2,2 $far" -fill "$3" -draw "scale 2,2 $near" \
             "${STRIP[@]}" "PNG24:$dir/$(printf '%02d' "$k").png"
     done
 }
