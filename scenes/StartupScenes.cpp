@@ -112,10 +112,11 @@ engine::Prefab VersionButtonTemplate() {
                 button->targetGraphic = engine::Ref<engine::Graphic>(face);
                 kit::Label(*Child(root, "Label", {0, 0}, {1, 1}, {-20, 0}, {-120, 0}), 28,
                            engine::TextAnchor::MiddleLeft);
-                engine::Image* tick = kit::Picture(root, "Tick", {1, 0.5f}, {-40, 0}, {32, 32},
-                                                   {0.35f, 0.85f, 0.45f, 1});
+                GameObject* tick = Child(root, "Tick", {1, 0.5f}, {1, 0.5f}, {-40, 0}, {48, 48});
+                kit::Label(*tick, 36, engine::TextAnchor::MiddleCenter, "\u2713")->color = {
+                    0.35f, 0.85f, 0.45f, 1};
                 auto* row = root.AddComponent<LanguageButton>();
-                row->tick = engine::Ref<GameObject>(tick->gameObject());
+                row->tick = engine::Ref<GameObject>(tick);
                 kit::OnClick(button, row, &LanguageButton::OnButtonPressed);
             }};
 }
