@@ -41,8 +41,8 @@ TEST(StartupAppTest, AFreshStartGoesLogoSplashAgeGate) {
     auto run = vh::test::Shell(kRun + "--frames 60 --data " + data.path().string() +
                                " --screenshot " + logo + " --at-frame 50");
     ASSERT_EQ(run.code, 0) << run.output;
-    // The logo clip's white centre.
-    EXPECT_GT(Pixel(logo, 640, 360)[0], 200);
+    // The white centre of the logo clip's emblem.
+    EXPECT_GT(Pixel(logo, 640, 260)[0], 200);
     run = vh::test::Shell(kRun + "--frames 1000 --data " + data.path().string() + " --screenshot " +
                           gate + " --at-frame 990");
     ASSERT_EQ(run.code, 0) << run.output;
