@@ -10,9 +10,9 @@ const std::vector<EnumCollection::SettingsType>& RegionSettings::enabledSettingT
     if (!_enabledSettingTypeList) {
         using T = EnumCollection::SettingsType;
         _enabledSettingTypeList = std::vector<T>{
-            T::GameCenter,    T::GooglePlus,     T::Invite,       T::CloudSave,
-            T::TolvoShop,     T::Music,          T::GraphicFilter, T::GraphicSetting,
-            T::ControlSettings, T::GameVersion,  T::Notification, T::Information,
+            T::GameCenter,        T::GooglePlus,      T::Invite,        T::CloudSave,
+            T::TolvoShop,         T::Music,           T::GraphicFilter, T::GraphicSetting,
+            T::ControlSettings,   T::GameVersion,     T::Notification,  T::Information,
             T::ZendeskHelpCenter, T::InterestBasedAds};
     }
     return *_enabledSettingTypeList;
