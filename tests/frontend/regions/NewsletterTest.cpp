@@ -21,8 +21,8 @@ namespace regionstest {
 namespace {
 
 namespace be = vh::servers::backend;
-using vh::servers::Scripted;
 using engine::Key;
+using vh::servers::Scripted;
 
 class NewsletterTest : public RegionsTest {
 protected:
@@ -46,9 +46,9 @@ protected:
             } else if (c == '-') {
                 player.PressKey(Key::Minus);
             } else if (c >= '0' && c <= '9') {
-                player.PressKey(c == '0' ? Key::Digit0
-                                         : static_cast<Key>(static_cast<int>(Key::Digit1) +
-                                                            (c - '1')));
+                player.PressKey(c == '0'
+                                    ? Key::Digit0
+                                    : static_cast<Key>(static_cast<int>(Key::Digit1) + (c - '1')));
             } else {
                 player.PressKey(static_cast<Key>(static_cast<int>(Key::A) + (c - 'a')));
             }
@@ -72,10 +72,10 @@ TEST(NewsletterAddressTest, ValidAddressesAndTheirEscaping) {
         const char* email;
         bool valid;
     };
-    for (const Case& c : {Case{"a@b.c", true}, Case{"a.b@c.d", true},
-                          Case{"first.last@mail.example", true}, Case{"@b.c", false},
-                          Case{"ab.c", false}, Case{"a.b@c", false}, Case{"", false},
-                          Case{"a@.", true}, Case{"a@b@c.d", true}})
+    for (const Case& c :
+         {Case{"a@b.c", true}, Case{"a.b@c.d", true}, Case{"first.last@mail.example", true},
+          Case{"@b.c", false}, Case{"ab.c", false}, Case{"a.b@c", false}, Case{"", false},
+          Case{"a@.", true}, Case{"a@b@c.d", true}})
         EXPECT_EQ(DialogSubscribeNews::IsValidEmail(c.email), c.valid) << c.email;
 
     EXPECT_EQ(RegionSubscription::EscapeMail("a.b@c.d"), "a%2Eb%40c%2Ed");
@@ -213,8 +213,8 @@ TEST_F(NewsletterTest, EachFailureShowsItsFirstTextAndKeepsTheDialog) {
                              Scripted::Envelope(200, 0, "Success", R"({"status":"subscribed"})"));
          },
          "102"},
-        {"time-out",
-         [&] { backend->Script(be::kNewsletter, Scripted::Delay(kTimeout + 1)); }, "102"},
+        {"time-out", [&] { backend->Script(be::kNewsletter, Scripted::Delay(kTimeout + 1)); },
+         "102"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -73,9 +73,9 @@ void BuildRegionsMenu(engine::Scene&) {
     kit::BuiltButton newsButton =
         kit::MakeButton(root, "ButtonNews", {0.5f, 0.5f}, {0, -300}, {300, 80}, "News");
     news->_btnRectTransform = newsButton.object;
-    news->_alertNews = kit::Picture(*newsButton.object, "Alert", {1, 1}, {-10, -10}, {24, 24},
-                                    {1, 0.2f, 0.2f, 1})
-                           ->gameObject();
+    news->_alertNews =
+        kit::Picture(*newsButton.object, "Alert", {1, 1}, {-10, -10}, {24, 24}, {1, 0.2f, 0.2f, 1})
+            ->gameObject();
     kit::OnClick(newsButton.button, news, [](RegionNewsAndCredits& r) { r.OnBtnNewsClicked(); });
 
     auto* subscription =
@@ -107,8 +107,8 @@ void RegionsTest::SetUp() {
     engine::Scenes::Register(scenes::kGameScene, [](engine::Scene&) {
         auto* saves = GameSave::Instance();
         auto* manager = GameManager::instance();
-        starts.push_back({saves ? saves->CurFilePath() : "",
-                          manager ? manager->ModePlay() : PlayingMode::None});
+        starts.push_back(
+            {saves ? saves->CurFilePath() : "", manager ? manager->ModePlay() : PlayingMode::None});
     });
     world().LoadSceneNow(kMenuScene);
     Step();  // the screen registers one frame after its load

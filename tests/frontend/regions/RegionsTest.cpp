@@ -17,9 +17,9 @@
 #include "framework/AnalyticsCounters.h"
 #include "framework/Dialog2Buttons.h"
 #include "frontend/DialogSettings.h"
-#include "input/GameInputController.h"
 #include "input/DialogControllerMapping.h"
 #include "input/DialogControls.h"
+#include "input/GameInputController.h"
 #include "saves/GameSave.h"
 #include "services/WebviewManager.h"
 #include "tests/frontend/regions/RegionsFixture.h"
@@ -40,9 +40,7 @@ protected:
         ASSERT_TRUE(AccountManager::instance()->HasLocalSaveForReconnect());
     }
     void AnswerResumePrompt(bool resume);
-    std::string ActiveScene() {
-        return world().activeScene() ? world().activeScene()->name() : "";
-    }
+    std::string ActiveScene() { return world().activeScene() ? world().activeScene()->name() : ""; }
 };
 
 TEST_F(StartRegionTest, WithoutAnOfflineSaveTheStartDialogOpensAtOnce) {
@@ -139,9 +137,9 @@ TEST_F(RegionsTest, SettingsOpenWithTheMenusListAndAreNotClosedIndirectly) {
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->CanBeClosedIndirectly());
     const std::vector<Type> expected{
-        Type::GameCenter,   Type::GooglePlus,     Type::Invite,          Type::CloudSave,
-        Type::TolvoShop,    Type::Music,          Type::GraphicFilter,   Type::GraphicSetting,
-        Type::ControlSettings, Type::GameVersion, Type::Notification,    Type::Information,
+        Type::GameCenter,        Type::GooglePlus,      Type::Invite,        Type::CloudSave,
+        Type::TolvoShop,         Type::Music,           Type::GraphicFilter, Type::GraphicSetting,
+        Type::ControlSettings,   Type::GameVersion,     Type::Notification,  Type::Information,
         Type::ZendeskHelpCenter, Type::InterestBasedAds};
     auto* region = this->region<RegionSettings>();
     ASSERT_NE(region, nullptr);
