@@ -128,6 +128,7 @@ TEST_F(NewsletterTest, OkTakesPressesOnlyWhileBothAgreementsAreTicked) {
     EXPECT_TRUE(player.Shown(d, "InputEmail/Placeholder"));
     EXPECT_EQ(d->emailInputField->keyboardType, engine::InputField::KeyboardType::ASCIICapable);
     EXPECT_FALSE(player.Shown(d, "DoNotShowAgain/Box/Tick"));
+    Shot("newsletter_opened.png");
     d->emailInputField->SetText("a@b.c");
 
     struct Step {
@@ -159,6 +160,8 @@ TEST_F(NewsletterTest, AnInvalidAddressShowsTheErrorAndSendsNothing) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->txtError->text, L("_SUBSCRIBE_NEWS_EMAIL_INVALID"));
     EXPECT_EQ(player.CountOpen<DialogLoading>(), 0);
+    player.Play(0.3);
+    Shot("newsletter_invalid_address.png");
     player.Linger(0.2);
     EXPECT_EQ(backend->Requests(be::kNewsletter).size(), 0u);
     EXPECT_EQ(player.Top<DialogSubscribeNews>(), d);

@@ -1,10 +1,15 @@
 #include "tests/frontend/regions/RegionsFixture.h"
 
+#include <filesystem>
+
 #include "backend/CorvaneSDK.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/ImageConversion.h"
+#include "engine/gfx/render/SoftwareRenderer.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
+#include "engine/io/Files.h"
 #include "engine/ui/Image.h"
 #include "framework/GameConfigs.h"
 #include "framework/MyLocalizationManager.h"
@@ -146,6 +151,16 @@ int RegionsTest::Reported(const std::string& event) const {
     for (const auto& e : analytics->mListEvent)
         if (AnalyticsManager::NameOf(e.Type) == event) ++n;
     return n;
+}
+
+std::string RegionsTest::Shot(const std::string& name) {
+    const std::filesystem::path dir = VH_SCREENSHOT_DIR;
+    engine::Files::CreateDirectory(dir);
+    engine::SoftwareRenderer renderer;
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(
+        engine::Files::WriteAtomic(path, engine::ImageConversion::EncodeToPNG(renderer.Render())));
+    return path;
 }
 
 }  // namespace regionstest

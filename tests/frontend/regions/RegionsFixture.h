@@ -42,6 +42,8 @@ protected:
     void SetOnline(bool online);
     // How many analytics events of that name were reported in this run.
     int Reported(const std::string& event) const;
+    // The screen as rendered now, written as a PNG under the screenshot folder; its path.
+    std::string Shot(const std::string& name);
 
     vh::test::PlayerDriver player;
     static inline std::vector<GameStart> starts;
