@@ -10,6 +10,7 @@
 #include "engine/input/Key.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
 #include "framework/DialogLoading.h"
@@ -197,6 +198,38 @@ TEST_F(NewsletterTest, ATypedAddressIsSentEscapedOnceAndSuccessClosesTheDialog) 
     player.Play(0.6);
     EXPECT_EQ(player.TopDialog(), nullptr) << "spinner and dialog closed";
     EXPECT_EQ(engine::Prefs::GetInt("HideSubscribeDialog", -1), 1);
+}
+
+TEST_F(NewsletterTest, ByKeysAloneTheAddressIsTypedTheBoxesTickedAndSent) {
+    backend->SetSubscriber("a.b@c.d");
+    DialogSubscribeNews* d = OpenNewsletter();
+    ASSERT_NE(d, nullptr);
+    engine::Ref<DialogSubscribeNews> dialog(d);
+    player.Play(0.5);
+    auto selected = [&] {
+        auto* es = engine::EventSystem::current();
+        auto* obj = es ? es->currentSelectedGameObject() : nullptr;
+        return obj ? obj->name() : std::string("<none>");
+    };
+    EXPECT_EQ(selected(), "Box") << "the first agreement box";
+    player.PressKey(Key::UpArrow);
+    EXPECT_EQ(selected(), "InputEmail");
+    player.PressKey(Key::Enter);
+    ASSERT_TRUE(d->emailInputField->isFocused());
+    Type("a.b@c.d");
+    player.PressKey(Key::Enter);
+    EXPECT_FALSE(d->emailInputField->isFocused());
+    for (Key k :
+         {Key::DownArrow, Key::Enter, Key::DownArrow, Key::Enter, Key::DownArrow, Key::DownArrow})
+        player.PressKey(k);
+    EXPECT_TRUE(d->isPrivacyPolicy1Checked && d->isPrivacyPolicy2Checked);
+    EXPECT_FALSE(d->willHideSubscribeDialog);
+    EXPECT_EQ(selected(), "ButtonOK");
+    player.PressKey(Key::Enter);
+    ASSERT_TRUE(player.WaitUntil([&] { return !dialog; }));
+    auto r = backend->Last(be::kNewsletter);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->rawPath, "/api/common/mailchimp/subscribed/a%2Eb%40c%2Ed");
 }
 
 TEST_F(NewsletterTest, EachFailureShowsItsFirstTextAndKeepsTheDialog) {
