@@ -40,8 +40,7 @@ engine::Routine CreditAutoScroll::Scroll() {
     if (!scrollRect) co_return;
     scrollRect->SetVerticalNormalizedPosition(1);
     while (scrollRect && scrollRect->verticalNormalizedPosition() > 0) {
-        scrollRect->SetVerticalNormalizedPosition(scrollRect->verticalNormalizedPosition() -
-                                                  kStep);
+        scrollRect->SetVerticalNormalizedPosition(scrollRect->verticalNormalizedPosition() - kStep);
         co_await engine::Seconds(kStepSeconds);
     }
 }

@@ -92,9 +92,9 @@ void DialogSubmenu::ShowAdvertisingConsent() {
     BaseGameDialog* dialog = OpenTemplate(customizeData, "submenu");
     if (!dialog) return;
     auto* account = AccountManager::instance();
-    const bool confirm =
-        account && account->AgeType() == static_cast<int>(GameConfigs::TYPE_AGE::midage) &&
-        GameConfigs::SavedCountryType() == GameConfigs::TYPE_COUNTRY_INDEX::ccpa;
+    const bool confirm = account &&
+                         account->AgeType() == static_cast<int>(GameConfigs::TYPE_AGE::midage) &&
+                         GameConfigs::SavedCountryType() == GameConfigs::TYPE_COUNTRY_INDEX::ccpa;
     engine::Ref<DialogSubmenu> self(this);
     dialog->closeAction = [self, confirm](const std::string& data) {
         if (!self) return;
@@ -134,8 +134,9 @@ void DialogSubmenu::ShowRestart(const std::string& data) {
 }
 
 void DialogSubmenu::OnDestroy() {
-    for (engine::Button* button : {btnPp.get(), btnTou.get(), btnMyTicket.get(),
-                                   btnHelpCenter.get(), btnInterestBaseAds.get(), btnLicenses.get()})
+    for (engine::Button* button :
+         {btnPp.get(), btnTou.get(), btnMyTicket.get(), btnHelpCenter.get(),
+          btnInterestBaseAds.get(), btnLicenses.get()})
         if (button) button->onClick.RemoveAllListeners();
     BaseGameDialog::OnDestroy();
 }
