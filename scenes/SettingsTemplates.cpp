@@ -119,7 +119,7 @@ const char* SettingKey(int value) {
 // The state labels are written by the dialog, so they carry no localisation of their own.
 bool StateLabel(int value) {
     const auto t = static_cast<T>(value);
-    return t == T::CloudSave || t == T::Music || t == T::Notification || t == T::GraphicFilter;
+    return t == T::CloudSave || t == T::Music || t == T::Notification;
 }
 
 bool UpperCaseSetting(int value) {

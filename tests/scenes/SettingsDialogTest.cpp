@@ -25,8 +25,10 @@
 #include "frontend/DialogInformation.h"
 #include "frontend/DialogSendMessage.h"
 #include "frontend/DialogSettings.h"
+#include "frontend/DialogSubmenu.h"
 #include "scenes/SettingsTemplates.h"
 #include "services/NotificationManager.h"
+#include "services/WebviewManager.h"
 #include "tests/emulation/flows/FlowsFixture.h"
 
 using namespace flowstest;
@@ -43,13 +45,14 @@ std::string L(const char* key) {
 }
 
 // The main menu's settings list and the pause menu's.
-const List kMainMenuList = std::vector<T>{
-    T::GameCenter,      T::GooglePlus,  T::Invite,       T::CloudSave,         T::TolvoShop,
-    T::Music,           T::GraphicFilter, T::GraphicSetting, T::ControlSettings, T::GameVersion,
-    T::Notification,    T::Information, T::ZendeskHelpCenter, T::InterestBasedAds};
-const List kPauseList =
-    std::vector<T>{T::GameCenter,  T::GooglePlus,        T::Invite,         T::Music,
-                   T::Notification, T::Information, T::ZendeskHelpCenter, T::ControlSettings};
+const List kMainMenuList =
+    std::vector<T>{T::GameCenter,        T::GooglePlus,      T::Invite,        T::CloudSave,
+                   T::TolvoShop,         T::Music,           T::GraphicFilter, T::GraphicSetting,
+                   T::ControlSettings,   T::GameVersion,     T::Notification,  T::Information,
+                   T::ZendeskHelpCenter, T::InterestBasedAds};
+const List kPauseList = std::vector<T>{
+    T::GameCenter,  T::GooglePlus,        T::Invite,         T::Music, T::Notification,
+    T::Information, T::ZendeskHelpCenter, T::ControlSettings};
 
 class SettingsDialogTest : public FlowsTest {
 protected:
@@ -70,7 +73,8 @@ protected:
     }
 
     DialogSettings* OpenSettings(const List& list) {
-        auto* dialog = dynamic_cast<DialogSettings*>(Open(scenes::SettingsTemplates::Settings(), ""));
+        auto* dialog =
+            dynamic_cast<DialogSettings*>(Open(scenes::SettingsTemplates::Settings(), ""));
         if (!dialog) return nullptr;
         dialog->Preconfigure(screen(), nullptr, L("_SETTINGS_TITLE"), list);
         Advance(0.6);
@@ -122,23 +126,59 @@ TEST_F(SettingsDialogTest, ButtonsFollowTheOpenersListTheAgeClassAndTheRegime) {
         std::set<int> shown;
     };
     const std::vector<Case> cases = {
-        {"main menu, overage, gdpr", kMainMenuList, Age::overage, Regime::gdpr, false,
+        {"main menu, overage, gdpr",
+         kMainMenuList,
+         Age::overage,
+         Regime::gdpr,
+         false,
          {1, 6, 7, 9, 12, 13, 14, 16}},
-        {"main menu, underage, gdpr", kMainMenuList, Age::underage, Regime::gdpr, false,
+        {"main menu, underage, gdpr",
+         kMainMenuList,
+         Age::underage,
+         Regime::gdpr,
+         false,
          {6, 7, 9, 13, 14}},
-        {"main menu, midage, ccpa", kMainMenuList, Age::midage, Regime::ccpa, false,
+        {"main menu, midage, ccpa",
+         kMainMenuList,
+         Age::midage,
+         Regime::ccpa,
+         false,
          {1, 6, 7, 9, 12, 13, 14, 16}},
-        {"main menu, overage, ccpa", kMainMenuList, Age::overage, Regime::ccpa, false,
+        {"main menu, overage, ccpa",
+         kMainMenuList,
+         Age::overage,
+         Regime::ccpa,
+         false,
          {1, 6, 7, 9, 12, 13, 14, 16}},
-        {"main menu, midage, gdpr", kMainMenuList, Age::midage, Regime::gdpr, false,
+        {"main menu, midage, gdpr",
+         kMainMenuList,
+         Age::midage,
+         Regime::gdpr,
+         false,
          {1, 6, 7, 9, 12, 13, 14}},
-        {"main menu, overage, coppa", kMainMenuList, Age::overage, Regime::coppa, false,
+        {"main menu, overage, coppa",
+         kMainMenuList,
+         Age::overage,
+         Regime::coppa,
+         false,
          {1, 6, 7, 9, 12, 13, 14}},
-        {"pause menu, overage, gdpr", kPauseList, Age::overage, Regime::gdpr, true,
+        {"pause menu, overage, gdpr",
+         kPauseList,
+         Age::overage,
+         Regime::gdpr,
+         true,
          {1, 7, 9, 10, 12, 13, 14, 16}},
-        {"pause menu, underage, ccpa", kPauseList, Age::underage, Regime::ccpa, true,
+        {"pause menu, underage, ccpa",
+         kPauseList,
+         Age::underage,
+         Regime::ccpa,
+         true,
          {7, 9, 10, 13, 14}},
-        {"no list, overage, gdpr, main menu", std::nullopt, Age::overage, Regime::gdpr, false,
+        {"no list, overage, gdpr, main menu",
+         std::nullopt,
+         Age::overage,
+         Regime::gdpr,
+         false,
          {1, 5, 6, 7, 9, 12, 13, 14, 16}},
     };
     BaseGameScene* mainMenu = gm()->MainMenuScene();
@@ -328,8 +368,7 @@ TEST_F(SettingsDialogTest, InformationShowsTheLegalLinesAndOpensLinksAfterARetry
     ASSERT_TRUE(player.StepUntil([&] { return player.Top<DialogInformation>() != nullptr; }));
     Advance(0.6);
     auto* info = player.Top<DialogInformation>();
-    EXPECT_EQ(info->_textLegal->text,
-              StringFormat(L("_TOLVO_LEGAL_LINES"), GameConfigs::gameName));
+    EXPECT_EQ(info->_textLegal->text, StringFormat(L("_TOLVO_LEGAL_LINES"), GameConfigs::gameName));
     EXPECT_NE(info->_textLegal->text.find(GameConfigs::gameName), std::string::npos);
     EXPECT_FALSE(info->_btnFAQ->gameObject()->activeSelf());
     EXPECT_FALSE(info->_btnFps->gameObject()->activeSelf());
@@ -345,9 +384,9 @@ TEST_F(SettingsDialogTest, InformationShowsTheLegalLinesAndOpensLinksAfterARetry
         ASSERT_TRUE(player.PressOnTop("ButtonPositive"));
         ASSERT_TRUE(player.StepUntil(
             [&] { return engine::Application::openedUrls().size() == opened + 1; }));
-        EXPECT_EQ(engine::Application::openedUrls().back(),
-                  std::string(button) == "ButtonPrivacy" ? ConsentLinks::Privacy()
-                                                         : ConsentLinks::Terms());
+        EXPECT_EQ(engine::Application::openedUrls().back(), std::string(button) == "ButtonPrivacy"
+                                                                ? ConsentLinks::Privacy()
+                                                                : ConsentLinks::Terms());
         EXPECT_TRUE(engine::Application::openedUrls().back().starts_with("https://"));
         Advance(0.6);
     }
@@ -402,6 +441,37 @@ TEST_F(SettingsDialogTest, MessageFormSendsOnlyWithAnAddressAndAMessage) {
     Advance(0.6);
     EXPECT_EQ(closed, "true");
     EXPECT_EQ(engine::Application::openedUrls().size(), opened);  // sends nothing
+}
+
+TEST_F(SettingsDialogTest, SubmenuLinksRetryOfflineAndItsAdChoiceStoresNothing) {
+    SetUser(Age::midage, Regime::ccpa);
+    GameConfigs::SetIsAdTypeGeneric(true);
+    GameConfigs::SetIsAnonymousTracking(true);
+    GameConfigs::SetConsentUpdated(false);
+    auto* submenu = dynamic_cast<DialogSubmenu*>(Open(scenes::SettingsTemplates::Submenu(), ""));
+    ASSERT_NE(submenu, nullptr);
+    Advance(0.6);
+
+    SetOnline(false);
+    ASSERT_TRUE(player.Press(submenu, "Buttons/ButtonPrivacy"));
+    Advance(0.6);
+    ASSERT_NE(player.TopDialog(), submenu);  // the no-internet question
+    SetOnline(true);
+    const size_t opened = engine::Application::openedUrls().size();
+    ASSERT_TRUE(player.PressOnTop("ButtonPositive"));
+    auto* web = WebviewManager::instance();
+    ASSERT_TRUE(player.StepUntil(
+        [&] { return engine::Application::openedUrls().size() > opened || web->isShow(); }));
+    if (web->isShow()) web->CloseWebView();
+    Advance(0.6);
+
+    // The ad choice: the customise-data dialog, then nothing stored, no mark, no notice.
+    ASSERT_TRUE(player.Press(submenu, "Buttons/ButtonInterestBasedAds"));
+    Advance(0.6);
+    ChooseOnTop(true, false);
+    EXPECT_TRUE(GameConfigs::IsAdTypeGeneric());
+    EXPECT_FALSE(GameConfigs::ConsentUpdated());
+    EXPECT_EQ(player.TopDialog(), submenu);
 }
 
 }  // namespace
