@@ -31,3 +31,5 @@ void MainMenuScene::ChangeRomLanguage(const std::string& romCode) {
         "ROMs/R_" + std::to_string(GameConfigs::indexGame() + 1) + romCode;
     if (auto* store = GameSave::Instance()) store->SetCurrentSaveLanguage(romCode);
 }
+
+void MainMenuScene::OnOrientationChange() {}

@@ -23,4 +23,6 @@ public:
 
     // Makes another ROM language of the chosen title current; "none" changes nothing.
     void ChangeRomLanguage(const std::string& romCode);
+    // Sets the banner placement up again after the safe-area margin changed.
+    void OnOrientationChange();
 };

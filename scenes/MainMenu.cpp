@@ -19,8 +19,8 @@ void BuildMainMenuScene(engine::Scene&) {
     if (!menu) return;
     engine::GameObject& root = *menu->gameObject();
     auto* region = root.AddComponent<RegionStart>();
-    region->mainMenu = menu;
-    region->dialogStartGameTemplate = SaveLoadTemplates::StartDialog();
+    region->SetMainMenu(menu);
+    region->prefabStartGame = SaveLoadTemplates::StartDialog();
     menu->_regionStart = region;
     root.AddComponent<SceneMusic>()->clip = engine::AudioClip::Load("Sounds/music_menu");
 
@@ -28,7 +28,9 @@ void BuildMainMenuScene(engine::Scene&) {
                         engine::TextAnchor::MiddleCenter, "_MAIN_MENU_TITLE");
     kit::BuiltButton start = kit::MakeButton(root, "ButtonStart", {0.5f, 0.5f}, {0, -60},
                                              {420, 100}, "_MAIN_MENU_START");
-    kit::OnClick(start.button, region, [](RegionStart& r) { r.OnStartButtonClicked(); });
+    kit::OnClick(start.button, region, [](RegionStart& r) {
+        if (!r.lockAllButtons()) r.OnBtnStartClicked();
+    });
 }
 
 }  // namespace scenes
