@@ -83,8 +83,8 @@ TEST_F(SettingsAppTest, PauseMenuSettingsSwitchSoundAndLeadToInformationAndCredi
 
     const std::string creditsShot = Shot("credits.png");
     r = App(dir.path() / "credits", "--frames 760 --keys " + kIntoSettings + "," +
-                                        kSoundThenInformation + "," + kCredits +
-                                        " --screenshot " + creditsShot);
+                                        kSoundThenInformation + "," + kCredits + " --screenshot " +
+                                        creditsShot);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("OpenDialog: DialogCredit"), std::string::npos) << r.output;
     EXPECT_GT(PixelsNear(creditsShot, 0x3F, 0xA3, 0xF8), 200);  // the coloured headings
