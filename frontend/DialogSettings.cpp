@@ -11,6 +11,7 @@
 #include "engine/io/Prefs.h"
 #include "engine/net/Url.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "framework/AppSettings.h"
 #include "framework/CorvaneDebug.h"
 #include "framework/DialogConfirmation.h"
@@ -260,6 +261,20 @@ void DialogSettings::Start() {
     SetActive(btnHelpCenter.get(), true);
     SetActive(btnSupport.get(), false);
     SetActive(mBtnSendMessage.get(), false);
+    FitListToButtons();
+}
+
+void DialogSettings::FitListToButtons() {
+    auto* grid = mGroupButton ? mGroupButton->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    if (!grid) return;
+    int shown = 0;
+    for (int k = 0; k < mGroupButton->childCount(); ++k)
+        shown += mGroupButton->GetChild(k)->activeSelf();
+    const int columns = std::max(1, grid->constraintCount);
+    const int rows = (shown + columns - 1) / columns;
+    mGroupButton->rect().sizeDelta.y = static_cast<float>(grid->padding.vertical()) +
+                                       rows * grid->cellSize.y +
+                                       std::max(0, rows - 1) * grid->spacing.y;
 }
 
 void DialogSettings::Update() {

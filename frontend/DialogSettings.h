@@ -139,6 +139,8 @@ private:
     // Shows or hides the control-settings button by the live scene.
     void ApplyControlSettingsVisibility();
     void ApplyNotificationLook();
+    // The list is as tall as the rows of its shown buttons.
+    void FitListToButtons();
     // Offline: remembers `retry` as the network retry and opens the no-internet dialog.
     void AskForConnection(std::function<void()> retry);
     // Stores the consent change, raises the mark and shows the notice without buttons.

@@ -119,7 +119,7 @@ const char* SettingKey(int value) {
 // The state labels are written by the dialog, so they carry no localisation of their own.
 bool StateLabel(int value) {
     const auto t = static_cast<T>(value);
-    return t == T::CloudSave || t == T::Music || t == T::Notification || t == T::GraphicFilter;
+    return t == T::CloudSave || t == T::Music || t == T::Notification;
 }
 
 bool UpperCaseSetting(int value) {
@@ -128,7 +128,7 @@ bool UpperCaseSetting(int value) {
 }
 
 void BuildSettings(GameObject& root) {
-    Panel(root, {780, 580});
+    Panel(root, {780, 500});
     auto* dialog = root.AddComponent<DialogSettings>();
     dialog->mPrefabDialogControl = ControlsTemplates::Controls();
     dialog->mPrefabDialogControllerMapping = ControlsTemplates::ControllerMapping();
@@ -143,7 +143,7 @@ void BuildSettings(GameObject& root) {
     Title(root, "_SETTINGS_TITLE");
 
     engine::ScrollRect* scroll = nullptr;
-    GameObject* group = ScrollArea(root, "Scroll", 96, 30, &scroll);
+    GameObject* group = ScrollArea(root, "Scroll", 100, 40, &scroll);
     group->SetName("Buttons");
     auto* scrollView = scroll->gameObject()->AddComponent<MyClasses::MyKGUIScrollView>();
     scrollView->mScrollRect = scroll;
@@ -168,8 +168,13 @@ void BuildSettings(GameObject& root) {
             button = GameObject::Create(signIn.name, group);
             signIn.build(*button);
             button->rect().sizeDelta = kCell;
-            if (auto* google = button->GetComponent<GoogleSignIn>())
+            if (auto* google = button->GetComponent<GoogleSignIn>()) {
                 google->dialogSettings = dialog;
+                // The settings' blue while signed out, green once signed in.
+                google->image->color = Color::white();
+                google->colorStates = {SolidSprite("SettingsSignedOut", kButton),
+                                       SolidSprite("SettingsSignedIn", {0.2f, 0.6f, 0.3f, 1})};
+            }
         } else if (k == 4) {
             button = Child(*group, "Unused4", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kCell);
         } else {
