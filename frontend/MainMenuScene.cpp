@@ -142,8 +142,7 @@ void MainMenuScene::MenuStart() {
 #endif
     if (NotificationManager::IsNotificationEnabled()) {
         if (auto* push = FirebaseManager::instance()) push->SubscribeTopics();
-        if (auto* reminders = NotificationManager::instance())
-            reminders->ReScheduleNotifications();
+        if (auto* reminders = NotificationManager::instance()) reminders->ReScheduleNotifications();
     }
     if (account) account->IsReadyToPromptForCloudSaveTransfer = account->IsAuthenticated();
     SetPadController(true);
@@ -162,8 +161,8 @@ void MainMenuScene::Update() {
     }
     if (back) OnBackButtonPressed();
     if (keyboard && (*keyboard)[engine::Key::Tab].wasPressedThisFrame())
-        ChangeRomLanguage(
-            NextRomLanguage(GameConfigs::romLanguages, engine::Prefs::GetString("key_rom_language")));
+        ChangeRomLanguage(NextRomLanguage(GameConfigs::romLanguages,
+                                          engine::Prefs::GetString("key_rom_language")));
     UpdateCloudSaveTransferPrompt();
     if (AgeGatePolicy::IsSocialNetworksAvailable() != isLastSocialAvailable) {
 #ifdef VH_HAVE_REGIONS
@@ -249,7 +248,8 @@ void MainMenuScene::UpdateUI() {
     const float e = (kWideRatio - r) / (kWideRatio - kNarrowRatio);
     if (controls) {
         engine::RectTransform& rect = controls->rect();
-        rect.anchoredPosition = {rect.anchoredPosition.x - 60 * e, rect.anchoredPosition.y - 35 * e};
+        rect.anchoredPosition = {rect.anchoredPosition.x - 60 * e,
+                                 rect.anchoredPosition.y - 35 * e};
         rect.positionZ = 0;
     }
 }
@@ -264,10 +264,17 @@ engine::Routine MainMenuScene::InitialiseAds() {
 void MainMenuScene::SetUpBannerAds() {
     auto* ads = AdsManager::instance();
     if (!ads) return;
-    if (ads->isInited())
+    if (ads->isInited()) {
         HideNativeBanner();
-    else
+    } else {
+        // The ad stack starts only on the consented path (an age stored, consent given, no
+        // choice changed since); else it waits for the age gate's start of the services.
+        auto* account = accountManager();
+        if (!account || account->UserAge() < 0 || !GameConfigs::ConsentAccepted() ||
+            GameConfigs::ConsentUpdated())
+            return;
         ads->Init();
+    }
     KestrelAdsBannerController* banner = ads->bannerController.get();
     if (!banner) return;
 #ifdef VH_HAVE_WIDGETS

@@ -42,9 +42,12 @@ constexpr float kIntroSeconds = 1.4f;
 // The title's colour: the same as its cover's.
 engine::Color TitleColour() {
     switch (GameConfigs::indexGame()) {
-        case 1: return {0.78f, 0.26f, 0.18f, 1};
-        case 2: return {0.18f, 0.62f, 0.36f, 1};
-        default: return kit::kButton;
+        case 1:
+            return {0.78f, 0.26f, 0.18f, 1};
+        case 2:
+            return {0.18f, 0.62f, 0.36f, 1};
+        default:
+            return kit::kButton;
     }
 }
 
@@ -62,8 +65,8 @@ void BuildBackground(GameObject& root) {
     video->target = image;
     video->isLooping = true;
     video->playOnAwake = true;
-    video->url = StringFormat("StreamingAssets/Video/StartMenuVideo{0}.mp4",
-                              GameConfigs::indexGame() + 1);
+    video->url =
+        StringFormat("StreamingAssets/Video/StartMenuVideo{0}.mp4", GameConfigs::indexGame() + 1);
     back->SetAsFirstSibling();
 }
 
@@ -83,22 +86,21 @@ GameObject* RegionObject(GameObject& panel, const std::string& name) {
 }
 
 void BuildRightPanel(GameObject& root) {
-    GameObject* panel = Child(root, "PanelRight", {1, 0}, {1, 1}, {-kPanelWidth / 2, 0},
-                              {kPanelWidth, 0});
+    GameObject* panel =
+        Child(root, "PanelRight", {1, 0}, {1, 1}, {-kPanelWidth / 2, 0}, {kPanelWidth, 0});
     auto* plate = panel->AddComponent<engine::Image>();
     plate->color = kSidePanel;
     plate->raycastTarget = false;
-    auto* edge = Child(*panel, "Edge", {0, 0}, {0, 1}, {1, 0}, {2, 0})
-                     ->AddComponent<engine::Image>();
+    auto* edge =
+        Child(*panel, "Edge", {0, 0}, {0, 1}, {1, 0}, {2, 0})->AddComponent<engine::Image>();
     edge->color = {1, 1, 1, 0.12f};
     edge->raycastTarget = false;
     // Settings, controls, news and newsletter, from the top down.
     SideButton(*RegionObject(*panel, "RegionSettings"), "ButtonSettings", -150, "_SETTINGS_TITLE");
     SideButton(*RegionObject(*panel, "RegionControlsAndLeaders"), "ButtonControls", -250,
                "_MAIN_MENU_CONTROLS");
-    kit::BuiltButton news =
-        SideButton(*RegionObject(*panel, "RegionNewsAndCredits"), "ButtonNews", -350,
-                   "_MAIN_MENU_NEWS");
+    kit::BuiltButton news = SideButton(*RegionObject(*panel, "RegionNewsAndCredits"), "ButtonNews",
+                                       -350, "_MAIN_MENU_NEWS");
     engine::Image* badge =
         kit::Picture(*news.object, "AlertNews", {1, 1}, {-18, -10}, {74, 28}, kBadge);
     kit::LocalizedLabel(*Child(*badge->gameObject(), "Label", {0, 0}, {1, 1}), 16,
