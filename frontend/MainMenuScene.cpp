@@ -195,9 +195,11 @@ void MainMenuScene::UpdateCloudSaveTransferPrompt() {
     if (!account->HasLocalSaveForReconnect() || !account->IsAuthenticated() ||
         !account->IsReadyToPromptForCloudSaveTransfer)
         return;
-    account->IsReadyToPromptForCloudSaveTransfer = false;
+    // The dialogs open over the current screen: not before this one has finished loading.
     auto* gm = GameManager::instance();
-    if (!gm) return;
+    auto* controller = SceneController::instance();
+    if (!gm || !isLoaded || !controller || controller->CurrentGameScene() != this) return;
+    account->IsReadyToPromptForCloudSaveTransfer = false;
     gm->onCloseCurrentDialogConfirmation();
     engine::Ref<MainMenuScene> self(this);
     gm->CreateYesNoDialog(
