@@ -126,8 +126,8 @@ protected:
     }
     void OpenTwoQuestions() {
         for (const char* title : {"first", "second"})
-            GameManager::instance()->CreateYesNoDialog("", title, "", "yes", "no", nullptr,
-                                                       nullptr, true, true, nullptr);
+            GameManager::instance()->CreateYesNoDialog("", title, "", "yes", "no", nullptr, nullptr,
+                                                       true, true, nullptr);
         play.Step(2);
     }
 
