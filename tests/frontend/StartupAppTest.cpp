@@ -76,9 +76,9 @@ TEST(StartupAppTest, WithEverythingAnsweredTheSecondCoverOpensTheSecondTitle) {
                           data.path().string() + " --screenshot " + menu + " --at-frame 1090");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Pref(data.path(), GameConfigs::KEY_INDEX_GAME), 1);
-    // The main menu's blue Start button.
+    // The second title's main menu: its red Start button.
     const auto start = Pixel(menu, 560, 420);
-    EXPECT_GT(start[2], start[0] + 60) << "not the main menu";
+    EXPECT_GT(start[0], start[2] + 60) << "not the second title's main menu";
 }
 
 }  // namespace
