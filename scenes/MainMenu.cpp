@@ -81,10 +81,11 @@ SlideShowController* BuildBackground(GameObject& root) {
 
 // A button of the right panel: a dark plate, an accent strip at its left edge, its label.
 kit::BuiltButton SideButton(GameObject& parent, const std::string& name, float y,
-                            const std::string& key) {
-    kit::BuiltButton b = kit::MakeButton(parent, name, {0.5f, 1}, {0, y}, {232, 76}, key, 26);
+                            const std::string& key, Vector2 anchor = {0.5f, 1},
+                            Vector2 size = {232, 76}, int fontSize = 26) {
+    kit::BuiltButton b = kit::MakeButton(parent, name, anchor, {0, y}, size, key, fontSize);
     b.image->color = kSideButton;
-    kit::Picture(*b.object, "Accent", {0, 0.5f}, {4, 0}, {8, 76}, kAccent);
+    kit::Picture(*b.object, "Accent", {0, 0.5f}, {4, 0}, {8, size.y}, kAccent);
     kit::FrameBars(*b.object, 2, {1, 1, 1, 0.18f});
     return b;
 }
@@ -105,7 +106,7 @@ void BuildRightPanel(GameObject& root, MainMenuScene& menu) {
     edge->color = {1, 1, 1, 0.12f};
     edge->raycastTarget = false;
 
-    // Settings, controls, news and newsletter, from the top down.
+    // Settings, controls and news from the top down; the newsletter at the foot.
     GameObject* settingsRegion = RegionObject(*panel, "RegionSettings");
     kit::BuiltButton settingsButton =
         SideButton(*settingsRegion, "ButtonSettings", -150, "_SETTINGS_TITLE");
@@ -148,8 +149,9 @@ void BuildRightPanel(GameObject& root, MainMenuScene& menu) {
     kit::OnClick(newsButton.button, &menu, &MainMenuScene::OnBtnNewsClicked);
 
     GameObject* signUpRegion = RegionObject(*panel, "RegionSubscription");
-    kit::BuiltButton signUp =
-        SideButton(*signUpRegion, "ButtonSignUp", -450, "_MAIN_MENU_NEWSLETTER");
+    // The newsletter at the foot of the panel, apart from the menu's own buttons.
+    kit::BuiltButton signUp = SideButton(*signUpRegion, "ButtonSignUp", 64, "_MAIN_MENU_NEWSLETTER",
+                                         {0.5f, 0}, {232, 60}, 22);
     auto* subscription = signUpRegion->AddComponent<RegionSubscription>();
     subscription->_btnSignUp = signUp.object;
     menu._regionSubscription = subscription;
