@@ -15,6 +15,7 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/UIActions.h"
+#include "engine/input/UIInputModule.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Button.h"
@@ -137,7 +138,8 @@ void MainMenuScene::Update() {
     bool back = keyboard && keyboard->escapeKey().wasPressedThisFrame();
     if (!back) {
         auto* input = GameInputController::instance();
-        auto* cancel = engine::UIActions::cancel();
+        engine::InputAction* cancel = _uiControls ? _uiControls->actionsAsset().FindAction("Cancel")
+                                                  : engine::UIActions::cancel();
         back = cancel && cancel->WasPerformedThisFrame() && !(input && input->isKeyBindingEnabled);
     }
     if (back) OnBackButtonPressed();
