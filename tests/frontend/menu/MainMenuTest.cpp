@@ -33,6 +33,7 @@
 #include "frontend/RegionNewsAndCredits.h"
 #include "frontend/RegionSettings.h"
 #include "frontend/RegionStart.h"
+#include "frontend/RegionSubscription.h"
 #include "input/GameInputController.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RecordingGameServices.h"
@@ -225,6 +226,19 @@ TEST_F(MainMenuTest, TheSilentSignInIsGatedAndRunsOncePerRun) {
         play.Play(0.5);
         Linger(0.3);
         EXPECT_EQ(SilentSignIns(), 1u);
+    }
+}
+
+// The newsletter's sign-up button follows the age class at each start of the menu.
+TEST_F(MainMenuTest, TheSignUpButtonIsShownToPlayersWhoAreNotUnderAge) {
+    ASSERT_TRUE(Open());
+    engine::Prefs::SetInt(GameConfigs::KEY_SAVED_LIMIT_UNDER_AGE, 13);
+    engine::Prefs::SetInt(GameConfigs::KEY_SAVED_LIMIT_OVER_AGE, 16);
+    for (int age : {30, 14, 8, 30}) {
+        SCOPED_TRACE(age);
+        engine::Prefs::SetInt(AccountManager::KEY_USER_AGE, age);
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(menu->_regionSubscription->_btnSignUp->activeSelf(), age >= 13);
     }
 }
 
