@@ -58,7 +58,9 @@ struct Reply {
 // The address the setting names, if it is one the manager may ask: https, plain http to
 // 127.0.0.1, or a local path.
 std::string RouterSetting() {
-    const std::string value = AppSettings::Get(CrossPromoManager::kRouterSetting).value_or("");
+    const auto members = AppSettings::ReadMembers();
+    const auto it = members.find(CrossPromoManager::kRouterSetting);
+    const std::string value = it != members.end() ? it->second.value_or("") : std::string();
     if (value.empty() || value.find("://") == std::string::npos) return value;
     if (engine::net::IsHttps(value) || engine::net::IsLoopbackHttp(value)) return value;
     engine::Log::Warning("[CrossPromoManager] the router address is neither https nor local");
@@ -120,8 +122,8 @@ void SpriteFrames::UpdateSprite(SpriteFrame& frame, std::shared_ptr<engine::Spri
 SaveFileFrameJob::SaveFileFrameJob(int32_t index_, int32_t indexFrame_)
     : index(index_),
       indexFrame(indexFrame_),
-      path(engine::Files::Data(EntryFolder(index_) + "/CrossPromo_" +
-                               std::to_string(indexFrame_) + ".png")
+      path(engine::Files::Data(EntryFolder(index_) + "/CrossPromo_" + std::to_string(indexFrame_) +
+                               ".png")
                .string()) {}
 
 // ---------------------------------------------------------------- flags
@@ -152,18 +154,30 @@ bool CrossPromoManager::needRedownload() {
 std::string CrossPromoManager::SystemLanguageName() {
     using L = engine::SystemLanguage;
     switch (engine::Application::systemLanguage()) {
-        case L::English: return "English";
-        case L::French: return "French";
-        case L::German: return "German";
-        case L::Italian: return "Italian";
-        case L::Portuguese: return "Portuguese";
-        case L::Russian: return "Russian";
-        case L::Spanish: return "Spanish";
-        case L::Romanian: return "Romanian";
-        case L::Japanese: return "Japanese";
-        case L::Chinese: return "Chinese";
-        case L::Dutch: return "Dutch";
-        case L::Unknown: break;
+        case L::English:
+            return "English";
+        case L::French:
+            return "French";
+        case L::German:
+            return "German";
+        case L::Italian:
+            return "Italian";
+        case L::Portuguese:
+            return "Portuguese";
+        case L::Russian:
+            return "Russian";
+        case L::Spanish:
+            return "Spanish";
+        case L::Romanian:
+            return "Romanian";
+        case L::Japanese:
+            return "Japanese";
+        case L::Chinese:
+            return "Chinese";
+        case L::Dutch:
+            return "Dutch";
+        case L::Unknown:
+            break;
     }
     return "Unknown";
 }
@@ -197,8 +211,7 @@ void CrossPromoManager::Awake() {
     CorvaneMonoSingleton<CrossPromoManager>::Awake();
     if (instance() != this) return;
     urlRouterMeta = RouterSetting();
-    if (auto* world = engine::World::Current())
-        http_ = std::make_unique<engine::net::Http>(*world);
+    if (auto* world = engine::World::Current()) http_ = std::make_unique<engine::net::Http>(*world);
 }
 
 void CrossPromoManager::Start() {
@@ -324,7 +337,9 @@ bool CrossPromoManager::BuildEntries(const Json& doc, const Json& router) {
             auto height = P::GetPropertyAsInt(entry, "height", 0);
             if (!enabled.ok() || !width.ok() || !height.ok()) {
                 Log("router entry " + id + ": " +
-                    (!enabled.ok() ? enabled.error() : !width.ok() ? width.error() : height.error()));
+                    (!enabled.ok() ? enabled.error()
+                     : !width.ok() ? width.error()
+                                   : height.error()));
                 return false;
             }
             if (!enabled.value()) continue;

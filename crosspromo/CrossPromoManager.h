@@ -38,7 +38,7 @@ struct SpriteFrame {
     SpriteFrame(std::shared_ptr<engine::Texture2D> texture, float delay, int32_t indexFrame,
                 int32_t indexCrossPromo);
     std::shared_ptr<engine::Texture2D> texture;
-    float delay = 0;                        // seconds
+    float delay = 0;                         // seconds
     std::shared_ptr<engine::Sprite> sprite;  // the whole texture, centred, 100 px a unit
     int32_t indexFrame = 0;
     int32_t indexCrossPromo = 0;

@@ -66,9 +66,7 @@ public:
     std::vector<uint8_t>& canvas() { return canvas_; }
 
     // Offset of canvas pixel (x, y from the top) in the bottom-up buffer.
-    size_t At(int x, int y) const {
-        return (size_t(height_ - 1 - y) * width_ + size_t(x)) * 4;
-    }
+    size_t At(int x, int y) const { return (size_t(height_ - 1 - y) * width_ + size_t(x)) * 4; }
 
     void Clear(int left, int top, int w, int h) {
         const int x0 = std::max(left, 0), y0 = std::max(top, 0);
@@ -236,8 +234,7 @@ std::optional<GifFrame> GifDecoder::State::Next() {
     for (int y : RowOrder(desc.Height, desc.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
             return Fail(GifReason(gif.get(), "truncated image data"));
-        comp->DrawRow(line.data(), desc.Left, desc.Top + y, desc.Width, *map,
-                      gcb.TransparentColor);
+        comp->DrawRow(line.data(), desc.Left, desc.Top + y, desc.Width, *map, gcb.TransparentColor);
     }
     GifFrame frame;
     frame.rgba = comp->canvas();

@@ -28,10 +28,10 @@ struct GifImage {
 
 // Bounds for untrusted files; over any of them the decode fails.
 struct GifLimits {
-    int maxSide = 4096;                            // canvas and frame rectangles
-    int maxFrames = 1000;                          // displayed frames
-    int64_t maxTotalPixels = 32LL * 1024 * 1024;   // canvas pixels summed over all frames
-    size_t maxBytes = size_t{16} << 20;            // the file itself
+    int maxSide = 4096;                           // canvas and frame rectangles
+    int maxFrames = 1000;                         // displayed frames
+    int64_t maxTotalPixels = 32LL * 1024 * 1024;  // canvas pixels summed over all frames
+    size_t maxBytes = size_t{16} << 20;           // the file itself
 };
 
 // GIF87a/GIF89a from memory through giflib, composited here: global and local colour

@@ -16,8 +16,7 @@ PngFileWriter::~PngFileWriter() {
 }
 
 void PngFileWriter::WritePng(std::filesystem::path path, int width, int height,
-                             TextureFormat format, std::vector<uint8_t> pixels,
-                             std::string group) {
+                             TextureFormat format, std::vector<uint8_t> pixels, std::string group) {
     Job job;
     job.path = std::move(path);
     job.group = std::move(group);

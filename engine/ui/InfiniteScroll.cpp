@@ -71,8 +71,8 @@ void InfiniteScroll::LateUpdate() {
 
 void InfiniteScroll::Wrap() {
     GameObject* content = scroll_ ? scroll_->content.get() : nullptr;
-    GameObject* view = scroll_ ? (scroll_->viewport ? scroll_->viewport.get() : gameObject())
-                               : nullptr;
+    GameObject* view =
+        scroll_ ? (scroll_->viewport ? scroll_->viewport.get() : gameObject()) : nullptr;
     if (!content || !view || wrapping_ || content->childCount() < 2) return;
     const RectPlacement cp = RectLayout::Compute(*content);
     if (cp.scale.x <= 0) return;
