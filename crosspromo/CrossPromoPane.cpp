@@ -22,10 +22,10 @@
 void AnimatedImage::setEmptyItem(int32_t width, int32_t height) {
     // A size that gives no height (zero or negative) makes a square tile; a very tall one is
     // held to kMaxHeight before anything is sized by it.
-    _height = width > 0 && height > 0
-                  ? std::min(_width * static_cast<float>(height) / static_cast<float>(width),
-                             kMaxHeight)
-                  : _width;
+    _height =
+        width > 0 && height > 0
+            ? std::min(_width * static_cast<float>(height) / static_cast<float>(width), kMaxHeight)
+            : _width;
     if (_goShadow) _goShadow->rect().sizeDelta = {_width, _height};
     if (_goGif) _goGif->rect().sizeDelta = {_width, _height};
     if (_rect) _rect->rect().sizeDelta = {_width, _height + kCaptionHeight};
@@ -104,9 +104,8 @@ void CrossPromoPane::Start() {
     if (_mainMenuTolvoRT) {
         // The logo panel reaches the upper-right corner of its anchors.
         engine::RectTransform& rt = _mainMenuTolvoRT->rect();
-        const engine::Vector2 lowerLeft{
-            rt.anchoredPosition.x - rt.pivot.x * rt.sizeDelta.x,
-            rt.anchoredPosition.y - rt.pivot.y * rt.sizeDelta.y};
+        const engine::Vector2 lowerLeft{rt.anchoredPosition.x - rt.pivot.x * rt.sizeDelta.x,
+                                        rt.anchoredPosition.y - rt.pivot.y * rt.sizeDelta.y};
         rt.sizeDelta = {-lowerLeft.x, -lowerLeft.y};
         rt.anchoredPosition = {lowerLeft.x + rt.pivot.x * rt.sizeDelta.x,
                                lowerLeft.y + rt.pivot.y * rt.sizeDelta.y};
@@ -150,7 +149,8 @@ void CrossPromoPane::OnCompletedCreatedGif() {
     _isLoadedCrossPromo = true;
     isLoadedCrossPromo = true;
     const std::string type = "banner", location = "mainMenu";
-    if (attribution.adView) attribution.adView("successful_view", "launch_game", "", type, location);
+    if (attribution.adView)
+        attribution.adView("successful_view", "launch_game", "", type, location);
     if (attribution.contentViewEnd) attribution.contentViewEnd(type, location);
     engine::GC::Collect();
     if (auto* world = engine::World::Current()) world->UnloadUnusedAssets();

@@ -75,8 +75,8 @@ engine::Prefab CrossPromoTemplates::Tile() {
                 tile->_image = image;
                 tile->_goGif = gif;
 
-                GameObject* spinner = kit::Child(*gif, "Spinner", {0.5f, 0.5f}, {0.5f, 0.5f},
-                                                 {0, 0}, {56, 56});
+                GameObject* spinner =
+                    kit::Child(*gif, "Spinner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56});
                 auto* dot = spinner->AddComponent<engine::Image>();
                 dot->raycastTarget = false;
                 auto* effect = spinner->AddComponent<LoadingEffect>();

@@ -78,15 +78,16 @@ std::string CrossPromoRouterJson(const std::vector<CrossPromoGame>& games, const
     for (const CrossPromoGame& g : games) {
         if (!ads.empty()) ads += ", ";
         ads += Quote(g.id);
-        const std::string store =
-            g.storeLink.empty() ? "https://play.example/store/apps/details?id=" + g.id : g.storeLink;
+        const std::string store = g.storeLink.empty()
+                                      ? "https://play.example/store/apps/details?id=" + g.id
+                                      : g.storeLink;
         members += ",\n  " + Quote(g.id) + ": {\"storelink\": " + Quote(store) +
                    ", \"url\": " + Quote(base + kCrossPromoGifPath + g.id + ".gif") +
                    ", \"enabled\": " + (g.enabled ? "1" : "0") +
                    ", \"width\": 300, \"height\": 150, \"name\": " + Quote(g.name) + "}";
     }
-    return "{\n  \"dravik_router\": {\"ads\": [" + ads + "], \"version\": " + Quote(version) +
-           "}" + members + "\n}\n";
+    return "{\n  \"dravik_router\": {\"ads\": [" + ads + "], \"version\": " + Quote(version) + "}" +
+           members + "\n}\n";
 }
 
 void ServeCrossPromo(FeedServer& server, const std::vector<CrossPromoGame>& games,

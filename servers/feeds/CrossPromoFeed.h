@@ -13,7 +13,8 @@ namespace vh::servers {
 // its "storelink", "url" (a GIF on this server), "enabled", "width", "height" and "name".
 inline constexpr const char* kCrossPromoRouterRoute = "crosspromo-router";
 inline constexpr const char* kCrossPromoGifRoute = "crosspromo-gif";
-inline constexpr const char* kCrossPromoRouterPath = "/CorvaneStandalone/Image/cpp/RouterMetaS.json";
+inline constexpr const char* kCrossPromoRouterPath =
+    "/CorvaneStandalone/Image/cpp/RouterMetaS.json";
 inline constexpr const char* kCrossPromoGifPath = "/crosspromo/gif/";  // + id + ".gif"
 
 struct CrossPromoGame {
