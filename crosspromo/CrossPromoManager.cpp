@@ -471,7 +471,12 @@ engine::Routine CrossPromoManager::LoadGif(CrossPromoObject entry) {
 engine::Routine CrossPromoManager::LoadGifFromCache() {
     const auto text = engine::Files::ReadText(RouterPath(), P::kMaxDocumentBytes);
     if (!text) {
-        StartCoroutine(WaitNetworkConnect());
+        // Offline at start: wait for the network. After a router that failed in this run, the
+        // waiter would only ask it again; the run's attempts end here.
+        if (routerRequests_ == 0)
+            StartCoroutine(WaitNetworkConnect());
+        else
+            Log("the cache has no router; no further request in this run");
         co_return;
     }
     auto loaded = [] { return GameConfigs::configLoaded; };

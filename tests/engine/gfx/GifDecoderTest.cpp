@@ -22,13 +22,20 @@ const std::vector<uint32_t> kGlobal = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
 uint32_t Rgba(char c) {
     switch (c) {
-        case 'R': return 0xFF0000FF;
-        case 'G': return 0x00FF00FF;
-        case 'B': return 0x0000FFFF;
-        case 'W': return 0xFFFFFFFF;
-        case 'Y': return 0xFFFF00FF;
-        case 'K': return 0x000000FF;
-        default: return 0;  // '.': transparent
+        case 'R':
+            return 0xFF0000FF;
+        case 'G':
+            return 0x00FF00FF;
+        case 'B':
+            return 0x0000FFFF;
+        case 'W':
+            return 0xFFFFFFFF;
+        case 'Y':
+            return 0xFFFF00FF;
+        case 'K':
+            return 0x000000FF;
+        default:
+            return 0;  // '.': transparent
     }
 }
 
@@ -84,20 +91,29 @@ TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
         cases.push_back({"one frame, global table", s, {"RGBW/WBGR"}});
     }
     {
-        GifSpec s{3, 3, kGlobal, {Frame(0, 0, 3, 3, Fill(9, 0)),
-                                  Frame(0, 0, 3, 3, {3, 2, 3, 2, 2, 2, 3, 2, 3}, 1, 3)}};
+        GifSpec s{
+            3,
+            3,
+            kGlobal,
+            {Frame(0, 0, 3, 3, Fill(9, 0)), Frame(0, 0, 3, 3, {3, 2, 3, 2, 2, 2, 3, 2, 3}, 1, 3)}};
         cases.push_back({"transparent index shows the canvas", s, {"RRR/RRR/RRR", "RBR/BBB/RBR"}});
     }
     {
-        GifSpec s{4, 4, kGlobal, {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 2),
-                                  Frame(0, 0, 1, 1, {3})}};
+        GifSpec s{4,
+                  4,
+                  kGlobal,
+                  {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 2),
+                   Frame(0, 0, 1, 1, {3})}};
         cases.push_back({"restore to background clears the rectangle",
                          s,
                          {"GGGG/GGGG/GGGG/GGGG", "GGGG/GBBG/GBBG/GGGG", "WGGG/G..G/G..G/GGGG"}});
     }
     {
-        GifSpec s{4, 4, kGlobal, {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 3),
-                                  Frame(3, 3, 1, 1, {3})}};
+        GifSpec s{4,
+                  4,
+                  kGlobal,
+                  {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 3),
+                   Frame(3, 3, 1, 1, {3})}};
         cases.push_back({"restore to previous brings the canvas back",
                          s,
                          {"GGGG/GGGG/GGGG/GGGG", "GGGG/GBBG/GBBG/GGGG", "GGGG/GGGG/GGGG/GGGW"}});
@@ -141,8 +157,11 @@ TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
 }
 
 TEST(GifDecoderTest, DelaysAreSecondsAndFramesComeOneAtATime) {
-    GifSpec s{2, 2, kGlobal, {Frame(0, 0, 2, 2, Fill(4, 0)), Frame(0, 0, 2, 2, Fill(4, 1)),
-                              Frame(0, 0, 2, 2, Fill(4, 2))}};
+    GifSpec s{2,
+              2,
+              kGlobal,
+              {Frame(0, 0, 2, 2, Fill(4, 0)), Frame(0, 0, 2, 2, Fill(4, 1)),
+               Frame(0, 0, 2, 2, Fill(4, 2))}};
     s.frames[0].delayCentiseconds = 4;
     s.frames[1].delayCentiseconds = 10;
     s.frames[2].control = false;
@@ -157,17 +176,20 @@ TEST(GifDecoderTest, DelaysAreSecondsAndFramesComeOneAtATime) {
 }
 
 TEST(GifDecoderTest, MalformedTruncatedAndOverTheCapsAreRefused) {
-    GifSpec three{4, 4, kGlobal, {Frame(0, 0, 4, 4, Fill(16, 0)), Frame(0, 0, 4, 4, Fill(16, 1)),
-                                  Frame(0, 0, 4, 4, Fill(16, 2))}};
+    GifSpec three{4,
+                  4,
+                  kGlobal,
+                  {Frame(0, 0, 4, 4, Fill(16, 0)), Frame(0, 0, 4, 4, Fill(16, 1)),
+                   Frame(0, 0, 4, 4, Fill(16, 2))}};
     const std::vector<uint8_t> good = Bytes(three);
     std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() * 2 / 3);
     std::vector<uint8_t> noTrailer(good.begin(), good.end() - 1);
     GifSpec wide{4097, 1, kGlobal, {Frame(0, 0, 1, 1, {0})}};
     GifSpec empty{4, 4, kGlobal, {}};
     // Hand-built: the encoder refuses a frame without a colour table.
-    const std::vector<uint8_t> noTable = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0,
-                                          0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,
-                                          2, 2, 0x04, 0x0A, 0, 0x3B};
+    const std::vector<uint8_t> noTable = {'G', 'I', 'F', '8',  '9', 'a',  2,    0, 1,   0,
+                                          0,   0,   0,   0x2C, 0,   0,    0,    0, 2,   0,
+                                          1,   0,   0,   2,    2,   0x04, 0x0A, 0, 0x3B};
     const std::string word = "GIF89a but not really";
     struct Case {
         const char* name;

@@ -19,8 +19,11 @@ TEST_F(NumberFormatTest, DecimalsAreWrittenWithTheDeviceSeparatorAndReadWithEith
         float value;
         const char* dot;
         const char* comma;
-    } cases[] = {{0.04f, "0.04", "0,04"}, {0.1f, "0.1", "0,1"}, {2.0f, "2", "2"},
-                 {0.0f, "0", "0"},        {1.25f, "1.25", "1,25"}};
+    } cases[] = {{0.04f, "0.04", "0,04"},
+                 {0.1f, "0.1", "0,1"},
+                 {2.0f, "2", "2"},
+                 {0.0f, "0", "0"},
+                 {1.25f, "1.25", "1,25"}};
     for (const Case& c : cases) {
         NumberFormat::SetDecimalSeparator('.');
         EXPECT_EQ(NumberFormat::FormatDecimal(c.value), c.dot);
