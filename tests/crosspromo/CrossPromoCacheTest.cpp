@@ -38,7 +38,8 @@ protected:
     }
     std::vector<std::string> Ids() const {
         std::vector<std::string> out;
-        for (const auto& e : manager->listObj()) out.push_back(e.ad_id + "@" + std::to_string(e.index));
+        for (const auto& e : manager->listObj())
+            out.push_back(e.ad_id + "@" + std::to_string(e.index));
         return out;
     }
     // A first run that completes the cache.
@@ -60,15 +61,14 @@ TEST_F(CrossPromoCacheTest, EnabledEntriesAreDownloadedDecodedAndCachedAtomicall
 
     // Frame files are the encoder's output of the decoded frames; nothing temporary is left.
     const std::string gif = srv::CrossPromoGameGif(Games()[2]);
-    auto decoded = engine::GifDecoder::Decode(
-        reinterpret_cast<const uint8_t*>(gif.data()), gif.size());
+    auto decoded =
+        engine::GifDecoder::Decode(reinterpret_cast<const uint8_t*>(gif.data()), gif.size());
     ASSERT_TRUE(decoded);
     for (size_t n = 0; n < decoded->frames.size(); ++n) {
-        const auto png = engine::ImageConversion::EncodePNG(
-            decoded->width, decoded->height, engine::TextureFormat::RGBA32,
-            decoded->frames[n].rgba.data());
-        EXPECT_EQ(engine::Files::ReadAll(Cache("1/CrossPromo_" + std::to_string(n) + ".png")),
-                  png)
+        const auto png = engine::ImageConversion::EncodePNG(decoded->width, decoded->height,
+                                                            engine::TextureFormat::RGBA32,
+                                                            decoded->frames[n].rgba.data());
+        EXPECT_EQ(engine::Files::ReadAll(Cache("1/CrossPromo_" + std::to_string(n) + ".png")), png)
             << "frame " << n;
     }
     EXPECT_FALSE(engine::Files::Exists(Cache("2")));
@@ -184,9 +184,10 @@ TEST_F(CrossPromoCacheTest, ServerFailuresLeaveTheStripEmptyOrFailOnlyTheirEntry
     }
 
     // One GIF failing (404, truncated, slow past nothing): the others still arrive.
-    for (const Case& c : {Case{"404", FeedReply::Status(404)},
-                          Case{"truncated", FeedReply::Truncated(srv::CrossPromoGameGif(Games()[0]))},
-                          Case{"not a GIF", FeedReply::Text("GIF89a?")}}) {
+    for (const Case& c :
+         {Case{"404", FeedReply::Status(404)},
+          Case{"truncated", FeedReply::Truncated(srv::CrossPromoGameGif(Games()[0]))},
+          Case{"not a GIF", FeedReply::Text("GIF89a?")}}) {
         Restart();
         std::filesystem::remove_all(Cache());
         engine::Prefs::SetString(CrossPromoManager::kVersionKey, "");
@@ -215,8 +216,8 @@ TEST_F(CrossPromoCacheTest, AFormatErrorEndsTheParseAfterTheVersionWasWritten) {
 
 TEST_F(CrossPromoCacheTest, ThePlatformRouterWinsAndAWrongUrlFailsItsEntryOnly) {
     vh::test::LogCapture log;
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(
-        srv::CrossPromoRouterJson(Games(), server->url()));
+    nlohmann::ordered_json doc =
+        nlohmann::ordered_json::parse(srv::CrossPromoRouterJson(Games(), server->url()));
     doc["dravik_router-android"] = {{"ads", {"c", "a"}}, {"version", "2"}};
     doc["a"]["url"] = "ftp://127.0.0.1/a.gif";
     ServeRouter(doc.dump());
@@ -231,8 +232,9 @@ TEST_F(CrossPromoCacheTest, ThePlatformRouterWinsAndAWrongUrlFailsItsEntryOnly) 
 }
 
 TEST_F(CrossPromoCacheTest, TheLanguageIsStoredOnlyOnceTheDownloadsComplete) {
-    server->Script(srv::kCrossPromoGifRoute,
-                   FeedReply::Slow(0.4, FeedReply::Status(200, srv::CrossPromoGameGif(Games()[0]))));
+    server->Script(
+        srv::kCrossPromoGifRoute,
+        FeedReply::Slow(0.4, FeedReply::Status(200, srv::CrossPromoGameGif(Games()[0]))));
     StartManager();
     ASSERT_TRUE(StepUntil(world(), [&] { return GifRequests() == 3; }));
     EXPECT_EQ(engine::Prefs::GetString(CrossPromoManager::kVersionKey), "1");
@@ -288,10 +290,10 @@ TEST_F(CrossPromoCacheTest, TheUrlPatternKeepsItsMeaning) {
         {"http://127.0.0.1:8080/crosspromo/gif/a.gif", true},
         {"https://host.example/a.gif?v=2&x=1", true},
         {"https://a-b.example", true},
-        {"https://host.example/", false},      // must end in a word character
-        {"https://host", true},                // the dot matches any character
+        {"https://host.example/", false},  // must end in a word character
+        {"https://host", true},            // the dot matches any character
         {"https://host.example/a#b", true},
-        {"https://ab", false},                 // at least three characters after the scheme
+        {"https://ab", false},  // at least three characters after the scheme
         {"https://host.example/a.gif ", false},
         {"ftp://host.example/a.gif", false},
         {"https//host.example/a.gif", false},

@@ -72,7 +72,8 @@ CrossPromoManager* CrossPromoTest::StartManager() {
 }
 
 bool CrossPromoTest::WaitForFrames(double seconds) {
-    return StepUntil(world(), [] { return CrossPromoManager::completedCreateGif; }, seconds);
+    return StepUntil(
+        world(), [] { return CrossPromoManager::completedCreateGif; }, seconds);
 }
 
 void CrossPromoTest::Settle(double seconds) {

@@ -40,7 +40,8 @@ protected:
         logo->rect().anchorMin = {0, 0.5f};
         logo->rect().anchorMax = {1, 1};
         logo->rect().pivot = {0.5f, 0.5f};
-        logo->rect().sizeDelta = {-700, -40};  // offsets: (20, 20) lower left, (-680, -20) upper right
+        logo->rect().sizeDelta = {-700,
+                                  -40};  // offsets: (20, 20) lower left, (-680, -20) upper right
         logo->rect().anchoredPosition = {-330, 0};
     }
 
@@ -109,8 +110,13 @@ TEST_F(CrossPromoStripTest, TilesAreSizedFromTheirEntryAndClampedFirst) {
     struct Case {
         int32_t w, h;
         float height;
-    } cases[] = {{200, 100, 150}, {300, 150, 150}, {100, 300, 900}, {0, 100, 300},
-                 {100, 0, 300},   {-5, -5, 300},   {1, 1000000, AnimatedImage::kMaxHeight}};
+    } cases[] = {{200, 100, 150},
+                 {300, 150, 150},
+                 {100, 300, 900},
+                 {0, 100, 300},
+                 {100, 0, 300},
+                 {-5, -5, 300},
+                 {1, 1000000, AnimatedImage::kMaxHeight}};
     for (const Case& c : cases) {
         AnimatedImage* tile = Tile();
         ASSERT_FLOAT_EQ(tile->_width, 300);
@@ -174,8 +180,9 @@ TEST_F(CrossPromoStripTest, TheStripPlaysEveryTileAfterTheLogoAndReportsOneView)
     EXPECT_EQ(pane->completeCreatedGifCount, 3);
     EXPECT_TRUE(CrossPromoPane::isLoadedCrossPromo);
     EXPECT_TRUE(pane->loaded());
-    EXPECT_EQ(calls, (std::vector<std::string>{"view successful_view launch_game [] banner mainMenu",
-                                               "end banner mainMenu"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"view successful_view launch_game [] banner mainMenu",
+                                        "end banner mainMenu"}));
     EXPECT_EQ(pane->releases(), 1);
     EXPECT_GT(engine::GC::CollectionCount(), collections);
     Step(2);
@@ -189,8 +196,7 @@ TEST_F(CrossPromoStripTest, TheStripPlaysEveryTileAfterTheLogoAndReportsOneView)
     calls.clear();
     pane->_listAnimatedImage[1]->BtnOpenStore();
     EXPECT_EQ(calls, std::vector<std::string>{"click b (links opened: 0)"});
-    EXPECT_EQ(engine::Application::openedUrls(),
-              std::vector<std::string>{"market://details?id=b"});
+    EXPECT_EQ(engine::Application::openedUrls(), std::vector<std::string>{"market://details?id=b"});
     Step(30);
     EXPECT_EQ(calls.size(), 1u) << "the view is reported once";
 }
@@ -249,8 +255,8 @@ TEST_F(CrossPromoStripTest, AStoreLinkThatIsNeitherHttpsNorMarketIsReportedNotOp
     calls.clear();
     pane->_listAnimatedImage[0]->BtnOpenStore();
     pane->_listAnimatedImage[2]->BtnOpenStore();
-    EXPECT_EQ(calls, (std::vector<std::string>{"click a (links opened: 0)",
-                                               "click c (links opened: 0)"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"click a (links opened: 0)", "click c (links opened: 0)"}));
     EXPECT_TRUE(engine::Application::openedUrls().empty());
     EXPECT_EQ(pane->_listAnimatedImage[0]->refusedLinks(), 1);
     EXPECT_TRUE(log.Contains("neither https nor market://"));
@@ -260,8 +266,7 @@ TEST_F(CrossPromoStripTest, AStoreLinkThatIsNeitherHttpsNorMarketIsReportedNotOp
 }
 
 TEST_F(CrossPromoStripTest, TheViewReachesTheCollectorOnlyAfterAttributionStarted) {
-    auto* analytics =
-        engine::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
+    auto* analytics = engine::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
     StartManager();
     host = engine::GameObject::Create("CrossPromo", canvas);
     pane = CrossPromoTemplates::AttachStrip(*host, logo);  // events to the analytics manager
