@@ -39,8 +39,8 @@ std::array<std::array<int, 3>, 3> Grounds() {
     const uint32_t colours[3] = {0x2E86DE, 0xE67E22, 0x27AE60};
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c)
-            out[i][c] = static_cast<int>(static_cast<float>((colours[i] >> (16 - 8 * c)) & 0xFF) *
-                                         0.7f);
+            out[i][c] =
+                static_cast<int>(static_cast<float>((colours[i] >> (16 - 8 * c)) & 0xFF) * 0.7f);
     return out;
 }
 
@@ -55,8 +55,7 @@ protected:
         }
         ASSERT_TRUE(s.is_object());
         s["publicSite"] = feeds.firstLine();
-        s["crossPromoRouter"] =
-            feeds.firstLine() + "/CorvaneStandalone/Image/cpp/RouterMetaS.json";
+        s["crossPromoRouter"] = feeds.firstLine() + "/CorvaneStandalone/Image/cpp/RouterMetaS.json";
         settings = dir.path() / "run-settings.json";
         std::ofstream(settings) << s.dump(2);
     }
