@@ -39,8 +39,8 @@ void BM_GifDecodePerFrame(benchmark::State& state) {
 BENCHMARK(BM_GifDecodePerFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PngEncodeFrame(benchmark::State& state) {
-    auto image = engine::GifDecoder::Decode(
-        reinterpret_cast<const uint8_t*>(Gif().data()), Gif().size());
+    auto image =
+        engine::GifDecoder::Decode(reinterpret_cast<const uint8_t*>(Gif().data()), Gif().size());
     if (!image) {
         state.SkipWithError("the GIF did not decode");
         return;
@@ -48,9 +48,8 @@ void BM_PngEncodeFrame(benchmark::State& state) {
     const auto& frame = image->frames[30];
     size_t bytes = 0;
     for (auto _ : state) {
-        auto png = engine::ImageConversion::EncodePNG(image->width, image->height,
-                                                      engine::TextureFormat::RGBA32,
-                                                      frame.rgba.data());
+        auto png = engine::ImageConversion::EncodePNG(
+            image->width, image->height, engine::TextureFormat::RGBA32, frame.rgba.data());
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());
     }
