@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "crosspromo/CrossPromoPane.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -28,6 +29,7 @@
 #include "scenes/AccountTemplates.h"
 #include "scenes/AppManagers.h"
 #include "scenes/ControlsTemplates.h"
+#include "scenes/CrossPromoTemplates.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/SettingsTemplates.h"
@@ -222,7 +224,8 @@ GameObject* BuildLeftPanel(GameObject& root, MainMenuScene& menu, SlideShowContr
     BuildLogo(*panel, menu, slideShow);
 
     // Where the cross-promotion strip goes.
-    Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 100}, {-80, 150});
+    GameObject* promo = Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 100}, {-80, 150});
+    menu._crossPromoPane = CrossPromoTemplates::AttachStrip(*promo, nullptr);
     return panel;
 }
 
