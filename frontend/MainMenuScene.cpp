@@ -15,6 +15,7 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputDevice.h"
 #include "engine/input/UIActions.h"
+#include "engine/input/UIInputModule.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Button.h"
@@ -28,8 +29,13 @@
 #include "framework/MyLocalizationManager.h"
 #include "framework/NetworkManager.h"
 #include "framework/SceneController.h"
+#include "frontend/CanvasSafeArea.h"
 #include "frontend/MainMenuAnimator.h"
+#include "frontend/RegionControlsAndLeaders.h"
+#include "frontend/RegionNewsAndCredits.h"
+#include "frontend/RegionSettings.h"
 #include "frontend/RegionStart.h"
+#include "frontend/RegionSubscription.h"
 #include "input/GameInputController.h"
 #include "saves/GameSave.h"
 #include "services/AdsManager.h"
@@ -38,19 +44,6 @@
 #include "services/NotificationManager.h"
 #include "services/WebviewManager.h"
 #include "services/ZendeskManager.h"
-
-// TEMPORARY until the regions and widgets land on main.
-#if __has_include("frontend/RegionSettings.h")
-#define VH_HAVE_REGIONS 1
-#include "frontend/RegionControlsAndLeaders.h"
-#include "frontend/RegionNewsAndCredits.h"
-#include "frontend/RegionSettings.h"
-#include "frontend/RegionSubscription.h"
-#endif
-#if __has_include("frontend/CanvasSafeArea.h")
-#define VH_HAVE_WIDGETS 1
-#include "frontend/CanvasSafeArea.h"
-#endif
 
 namespace {
 
@@ -67,17 +60,10 @@ KestrelAdsBannerController* Banner() {
     return ads ? ads->bannerController.get() : nullptr;
 }
 
-#ifdef VH_HAVE_REGIONS
 template <class R>
 engine::GameObject* ButtonOf(R* region) {
-    return region ? region->_btnRectTransform.get() : nullptr;
+    return region ? region->btnRectTransform() : nullptr;
 }
-#else
-template <class R>
-engine::GameObject* ButtonOf(R*) {
-    return nullptr;
-}
-#endif
 
 // The age class of the under-age player.
 constexpr int kUnderAge = 0;
@@ -123,9 +109,7 @@ void MainMenuScene::MenuStart() {
         return;
     }
     StartCoroutine([this]() { return InitialiseAds(); });
-#ifdef VH_HAVE_REGIONS
     if (_regionControlsAndLeaders) _regionControlsAndLeaders->UpdateLeaderboardButton();
-#endif
     RefreshAlert();
     isLastSocialAvailable = AgeGatePolicy::IsSocialNetworksAvailable();
     auto* account = accountManager();
@@ -137,9 +121,7 @@ void MainMenuScene::MenuStart() {
         StartCoroutine([this]() { return WaitThenSignInMarquel(); });
     }
     StartCoroutine([this]() { return WaitThenLoadAllAds(); });
-#ifdef VH_HAVE_REGIONS
     if (_regionSubscription) _regionSubscription->UpdateSignUpButtonVisibility();
-#endif
     if (NotificationManager::IsNotificationEnabled()) {
         if (auto* push = FirebaseManager::instance()) push->SubscribeTopics();
         if (auto* reminders = NotificationManager::instance()) reminders->ReScheduleNotifications();
@@ -156,7 +138,8 @@ void MainMenuScene::Update() {
     bool back = keyboard && keyboard->escapeKey().wasPressedThisFrame();
     if (!back) {
         auto* input = GameInputController::instance();
-        auto* cancel = engine::UIActions::cancel();
+        engine::InputAction* cancel = _uiControls ? _uiControls->actionsAsset().FindAction("Cancel")
+                                                  : engine::UIActions::cancel();
         back = cancel && cancel->WasPerformedThisFrame() && !(input && input->isKeyBindingEnabled);
     }
     if (back) OnBackButtonPressed();
@@ -165,9 +148,7 @@ void MainMenuScene::Update() {
                                           engine::Prefs::GetString("key_rom_language")));
     UpdateCloudSaveTransferPrompt();
     if (AgeGatePolicy::IsSocialNetworksAvailable() != isLastSocialAvailable) {
-#ifdef VH_HAVE_REGIONS
         if (_regionControlsAndLeaders) _regionControlsAndLeaders->UpdateLeaderboardButton();
-#endif
         isLastSocialAvailable = AgeGatePolicy::IsSocialNetworksAvailable();
     }
     if (engine::Time::time() > timeUpdateAlert && NetworkManager::IsConnect()) {
@@ -279,11 +260,7 @@ void MainMenuScene::SetUpBannerAds() {
     }
     KestrelAdsBannerController* banner = ads->bannerController.get();
     if (!banner) return;
-#ifdef VH_HAVE_WIDGETS
     const int margin = _canvasSafeArea ? _canvasSafeArea->marginRight() : 0;
-#else
-    const int margin = 0;
-#endif
     engine::Ref<MainMenuScene> self(this);
     banner->SetUp(
         !CrossPromoManager::completedCreateGif, margin,
@@ -309,9 +286,7 @@ void MainMenuScene::OnOrientationChange() {
 }
 
 void MainMenuScene::RefreshAlert() {
-#ifdef VH_HAVE_REGIONS
     if (_regionNewsAndCredits) _regionNewsAndCredits->RefreshAlert();
-#endif
 }
 
 // ---- the silent sign-in
@@ -457,9 +432,7 @@ void MainMenuScene::OpenContact() {
 }
 
 void MainMenuScene::OnCloseFeedbackDialog() {
-#ifdef VH_HAVE_REGIONS
     if (_regionStart) _regionStart->GoToActionPhase("", true);
-#endif
 }
 
 void MainMenuScene::StopVideo() {
@@ -467,40 +440,27 @@ void MainMenuScene::StopVideo() {
 }
 
 void MainMenuScene::OnBtnSettingsClicked() {
-#ifdef VH_HAVE_REGIONS
     if (_regionSettings) _regionSettings->OnBtnSettingsClicked(this);
-#endif
 }
 
 void MainMenuScene::OnBtnSocialClicked() {
-#ifdef VH_HAVE_REGIONS
     if (_regionControlsAndLeaders) _regionControlsAndLeaders->OnBtnSocialClicked("");
-#endif
 }
 
 void MainMenuScene::OnBtnNewsClicked() {
-#ifdef VH_HAVE_REGIONS
     if (_regionNewsAndCredits) _regionNewsAndCredits->OnBtnNewsClicked();
-#endif
 }
 
 void MainMenuScene::OnBtnStartClicked() {
     if (_lockAllButtons) return;
-#ifdef VH_HAVE_REGIONS
     if (_regionStart) _regionStart->OnBtnStartClicked();
-#else
-    if (_regionStart) _regionStart->OnStartButtonClicked();
-#endif
     _lockAllButtons = true;
     UnlockButtonsLater();
 }
 
 void MainMenuScene::OnBtnSignUpPressed(const std::string& data) {
     if (_lockAllButtons) return;
-    (void)data;
-#ifdef VH_HAVE_REGIONS
     if (_regionSubscription) _regionSubscription->OnBtnSignUpPressed(data);
-#endif
     _lockAllButtons = true;
     UnlockButtonsLater();
 }

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/input/UIInputModule.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Canvas.h"
@@ -15,14 +16,23 @@
 #include "framework/GameConfigs.h"
 #include "framework/MyImageLoader.h"
 #include "framework/StringFormat.h"
+#include "frontend/CanvasSafeArea.h"
 #include "frontend/MainMenuAnimator.h"
 #include "frontend/MainMenuLogoLocalizer.h"
 #include "frontend/MainMenuScene.h"
+#include "frontend/RegionControlsAndLeaders.h"
+#include "frontend/RegionNewsAndCredits.h"
+#include "frontend/RegionSettings.h"
 #include "frontend/RegionStart.h"
+#include "frontend/RegionSubscription.h"
+#include "frontend/SlideShowController.h"
+#include "scenes/AccountTemplates.h"
 #include "scenes/AppManagers.h"
+#include "scenes/ControlsTemplates.h"
 #include "scenes/CrossPromoTemplates.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SettingsTemplates.h"
 #include "scenes/TemplateKit.h"
 
 namespace scenes {
@@ -53,31 +63,31 @@ engine::Color TitleColour() {
     }
 }
 
-// The background: the title's clip over the whole screen, looping.
-void BuildBackground(GameObject& root) {
+// The background: the title's clip over the whole screen, looping, started by the slide show.
+SlideShowController* BuildBackground(GameObject& root) {
     GameObject* back = Child(root, "Background", {0, 0}, {1, 1});
     auto* plate = back->AddComponent<engine::Image>();
     plate->color = {0.04f, 0.05f, 0.09f, 1};
     plate->raycastTarget = false;
     GameObject* clip = Child(*back, "Video", {0, 0}, {1, 1});
     auto* image = clip->AddComponent<engine::Image>();
-    image->color = {1, 1, 1, 1};
     image->raycastTarget = false;
     auto* video = clip->AddComponent<engine::VideoPlayer>();
     video->target = image;
     video->isLooping = true;
-    video->playOnAwake = true;
-    video->url =
-        StringFormat("StreamingAssets/Video/StartMenuVideo{0}.mp4", GameConfigs::indexGame() + 1);
+    auto* slideShow = back->AddComponent<SlideShowController>();
+    slideShow->_videoController = video;
     back->SetAsFirstSibling();
+    return slideShow;
 }
 
 // A button of the right panel: a dark plate, an accent strip at its left edge, its label.
 kit::BuiltButton SideButton(GameObject& parent, const std::string& name, float y,
-                            const std::string& key) {
-    kit::BuiltButton b = kit::MakeButton(parent, name, {0.5f, 1}, {0, y}, {232, 76}, key, 26);
+                            const std::string& key, Vector2 anchor = {0.5f, 1},
+                            Vector2 size = {232, 76}, int fontSize = 26) {
+    kit::BuiltButton b = kit::MakeButton(parent, name, anchor, {0, y}, size, key, fontSize);
     b.image->color = kSideButton;
-    kit::Picture(*b.object, "Accent", {0, 0.5f}, {4, 0}, {8, 76}, kAccent);
+    kit::Picture(*b.object, "Accent", {0, 0.5f}, {4, 0}, {8, size.y}, kAccent);
     kit::FrameBars(*b.object, 2, {1, 1, 1, 0.18f});
     return b;
 }
@@ -87,7 +97,7 @@ GameObject* RegionObject(GameObject& panel, const std::string& name) {
     return Child(panel, name, {0, 0}, {1, 1});
 }
 
-void BuildRightPanel(GameObject& root) {
+void BuildRightPanel(GameObject& root, MainMenuScene& menu) {
     GameObject* panel =
         Child(root, "PanelRight", {1, 0}, {1, 1}, {-kPanelWidth / 2, 0}, {kPanelWidth, 0});
     auto* plate = panel->AddComponent<engine::Image>();
@@ -97,24 +107,62 @@ void BuildRightPanel(GameObject& root) {
         Child(*panel, "Edge", {0, 0}, {0, 1}, {1, 0}, {2, 0})->AddComponent<engine::Image>();
     edge->color = {1, 1, 1, 0.12f};
     edge->raycastTarget = false;
-    // Settings, controls, news and newsletter, from the top down.
-    SideButton(*RegionObject(*panel, "RegionSettings"), "ButtonSettings", -150, "_SETTINGS_TITLE");
-    SideButton(*RegionObject(*panel, "RegionControlsAndLeaders"), "ButtonControls", -250,
-               "_MAIN_MENU_CONTROLS");
-    kit::BuiltButton news = SideButton(*RegionObject(*panel, "RegionNewsAndCredits"), "ButtonNews",
-                                       -350, "_MAIN_MENU_NEWS");
+
+    // Settings, controls and news from the top down; the newsletter at the foot.
+    GameObject* settingsRegion = RegionObject(*panel, "RegionSettings");
+    kit::BuiltButton settingsButton =
+        SideButton(*settingsRegion, "ButtonSettings", -150, "_SETTINGS_TITLE");
+    auto* settings = settingsRegion->AddComponent<RegionSettings>();
+    settings->_btnRectTransform = settingsButton.object;
+    settings->_labelSettings = settingsButton.label;
+    settings->_prefabSetting = SettingsTemplates::Settings();
+    menu._regionSettings = settings;
+    kit::OnClick(settingsButton.button, &menu, &MainMenuScene::OnBtnSettingsClicked);
+
+    // The controls region labels its button itself; its leaderboard icon stays hidden.
+    GameObject* controlsRegion = RegionObject(*panel, "RegionControlsAndLeaders");
+    kit::BuiltButton controlsButton =
+        SideButton(*controlsRegion, "ButtonControls", -250, "_MAIN_MENU_CONTROLS");
+    auto* controls = controlsRegion->AddComponent<RegionControlsAndLeaders>();
+    controls->_btnRectTransform = controlsButton.object;
+    controls->_btnHighScore = controlsButton.button;
+    controls->_labelLeaderboard = controlsButton.label;
+    controls->_leaderboardIcon =
+        kit::Picture(*controlsButton.object, "Icon", {0, 0.5f}, {36, 0}, {36, 36}, kit::kText);
+    controls->_prefabDialogControl = ControlsTemplates::Controls();
+    controls->_prefabDialogControllerMapping = ControlsTemplates::ControllerMapping();
+    controls->_prefabLeaderBoard = AccountTemplates::LeaderBoards();
+    menu._regionControlsAndLeaders = controls;
+    kit::OnClick(controlsButton.button, &menu, &MainMenuScene::OnBtnSocialClicked);
+
+    GameObject* newsRegion = RegionObject(*panel, "RegionNewsAndCredits");
+    kit::BuiltButton newsButton = SideButton(*newsRegion, "ButtonNews", -350, "_MAIN_MENU_NEWS");
     engine::Image* badge =
-        kit::Picture(*news.object, "AlertNews", {1, 1}, {-18, -10}, {74, 28}, kBadge);
+        kit::Picture(*newsButton.object, "AlertNews", {1, 1}, {-18, -10}, {74, 28}, kBadge);
     kit::LocalizedLabel(*Child(*badge->gameObject(), "Label", {0, 0}, {1, 1}), 16,
                         engine::TextAnchor::MiddleCenter, "_MAIN_MENU_NEW_BADGE");
     badge->gameObject()->SetActive(false);
-    SideButton(*RegionObject(*panel, "RegionSubscription"), "ButtonSignUp", -450,
-               "_MAIN_MENU_NEWSLETTER");
+    auto* news = newsRegion->AddComponent<RegionNewsAndCredits>();
+    news->_btnRectTransform = newsButton.object;
+    news->_alertNews = badge->gameObject();
+    news->_labelNews = newsButton.label;
+    news->_prefabDialogCredits = SettingsTemplates::Credits();
+    menu._regionNewsAndCredits = news;
+    kit::OnClick(newsButton.button, &menu, &MainMenuScene::OnBtnNewsClicked);
+
+    GameObject* signUpRegion = RegionObject(*panel, "RegionSubscription");
+    // The newsletter at the foot of the panel, apart from the menu's own buttons.
+    kit::BuiltButton signUp = SideButton(*signUpRegion, "ButtonSignUp", 64, "_MAIN_MENU_NEWSLETTER",
+                                         {0.5f, 0}, {232, 60}, 22);
+    auto* subscription = signUpRegion->AddComponent<RegionSubscription>();
+    subscription->_btnSignUp = signUp.object;
+    menu._regionSubscription = subscription;
+    kit::OnClick(signUp.button, &menu, [](MainMenuScene& m) { m.OnBtnSignUpPressed(""); });
 }
 
 // The logo with its intro: it grows into place and fades in, the key frames calling the
 // animator's sounds, and at the end the animator's EnableSlideShow.
-void BuildLogo(GameObject& panel, MainMenuScene& menu) {
+void BuildLogo(GameObject& panel, MainMenuScene& menu, SlideShowController* slideShow) {
     GameObject* logo = Child(panel, "Logo", {0.5f, 1}, {0.5f, 1}, {0, -150}, {720, 200});
     auto* image = logo->AddComponent<engine::Image>();
     image->preserveAspect = true;
@@ -126,6 +174,7 @@ void BuildLogo(GameObject& panel, MainMenuScene& menu) {
 
     auto* animator = logo->AddComponent<MainMenuAnimator>();
     animator->_mainMenu = &menu;
+    animator->_slideShow = slideShow;
     animator->_flySfx = engine::AudioClip::Load("Sounds/sfx_pop");
     animator->_stMapSfx = engine::AudioClip::Load("Sounds/sfx_open");
     animator->_hoodUpSfx = engine::AudioClip::Load("Sounds/sfx_select");
@@ -150,9 +199,10 @@ void BuildLogo(GameObject& panel, MainMenuScene& menu) {
     };
     auto* states = logo->AddComponent<engine::Animator>();
     states->AddState("Intro", std::move(intro));
+    if (slideShow) slideShow->_mainMenuFadeInAnimator = states;
 }
 
-void BuildLeftPanel(GameObject& root, MainMenuScene& menu) {
+GameObject* BuildLeftPanel(GameObject& root, MainMenuScene& menu, SlideShowController* slideShow) {
     GameObject* panel = Child(root, "PanelLeft", {0, 0}, {1, 1});
     panel->rect().sizeDelta = {-kPanelWidth, 0};
     panel->rect().anchoredPosition = {-kPanelWidth / 2, 0};
@@ -166,15 +216,17 @@ void BuildLeftPanel(GameObject& root, MainMenuScene& menu) {
     kit::FrameBars(*start.object, 4, {1, 1, 1, 0.85f});
     auto* region = startRegion->AddComponent<RegionStart>();
     region->SetMainMenu(&menu);
+    region->_btnRectTransform = start.object;
     region->prefabStartGame = SaveLoadTemplates::StartDialog();
     menu._regionStart = region;
     kit::OnClick(start.button, &menu, &MainMenuScene::OnBtnStartClicked);
 
-    BuildLogo(*panel, menu);
+    BuildLogo(*panel, menu, slideShow);
 
     // Where the cross-promotion strip goes.
     GameObject* promo = Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 100}, {-80, 150});
     menu._crossPromoPane = CrossPromoTemplates::AttachStrip(*promo, nullptr);
+    return panel;
 }
 
 void BuildBackButton(GameObject& root, MainMenuScene& menu) {
@@ -197,10 +249,19 @@ void BuildMainMenuScene(engine::Scene&) {
     root.AddComponent<SceneMusic>()->clip = engine::AudioClip::Load("Sounds/music_menu");
     menu->_prefabSaveLoad = SaveLoadTemplates::SlotDialog();
 
-    BuildBackground(root);
-    BuildLeftPanel(root, *menu);
-    BuildRightPanel(root);
+    if (auto* world = engine::World::Current())
+        menu->_uiControls = world->FindObjectOfType<engine::UIInputModule>();
+
+    SlideShowController* slideShow = BuildBackground(root);
+    GameObject* left = BuildLeftPanel(root, *menu, slideShow);
+    BuildRightPanel(root, *menu);
     BuildBackButton(root, *menu);
+    // The side panels around a display cut-out, and the banner's right margin.
+    auto* safeArea = root.AddComponent<CanvasSafeArea>();
+    safeArea->_panelLeft = left;
+    safeArea->_panelRight = root.Find("PanelRight");
+    safeArea->_mainMenu = menu;
+    menu->_canvasSafeArea = safeArea;
 }
 
 }  // namespace scenes

@@ -73,7 +73,8 @@ TEST_F(SupportAppTest, HelpAsksANameOnceThenOpensTheSupportScreensAndTheHelpCent
     EXPECT_EQ(StoredName(dir.path() / "centre"), "robin");
 }
 
-// Started as scripts/run starts it, the feed server gives the app its legal links once at start.
+// Started as scripts/run starts it, the feed server gives the app its legal links once at start,
+// whether the run opens on a later scene or on the logo (where the splash reads them).
 TEST_F(SupportAppTest, TheAppReadsItsLegalLinksFromTheFeedServerOnceAtStart) {
     const fs::path legals = dir.path() / "legals.json";
     std::ofstream(legals) << R"({"PP":"https://www.varnhold.example/legals/en-pp/"})";
@@ -93,8 +94,19 @@ TEST_F(SupportAppTest, TheAppReadsItsLegalLinksFromTheFeedServerOnceAtStart) {
               settings.string() + " " + APP_PROGRAM + " --headless --scene MainMenu --data " +
               (dir.path() / "data").string() + " --frames 120");
     ASSERT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("the legal links are read from the feed"), std::string::npos)
-        << r.output;
+    const auto reads = [](const std::string& out) {
+        size_t n = 0;
+        const std::string line = "the legal links are read from the feed";
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(reads(r.output), 1u) << r.output;
+    // On the start-up path the splash reads them, and only the splash.
+    r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
+              settings.string() + " " + APP_PROGRAM + " --headless --data " +
+              (dir.path() / "startup").string() + " --frames 700");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(reads(r.output), 1u) << r.output;
 
     // Without a public site nothing is fetched and the links stay.
     r = Shell(std::string(kHeadless) + "VARNHOLD_LOG=info " + APP_PROGRAM +

@@ -49,19 +49,18 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(MainMenuAppTest, FromTheSecondCoverStartOpensTheStartDialogAndBackReturnsToTheChooser) {
     vh::test::TempDir data;
     ASSERT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", kConsented));
-    const std::string menu = (data / "menu.png").string();
     const std::string chooser = (data / "chooser.png").string();
-    // The chooser by about frame 900; its second cover; the menu's Start (its default
-    // button); back closes the start dialog; back again leaves the menu.
-    const std::string keys = "rightArrow@900-901,enter@910-911,enter@1000-1001";
-    auto run = vh::test::Shell(kRun + "--size 1280x720 --frames 1060 --keys " + keys + " --data " +
-                               data.path().string() + " --screenshot " + menu + " --at-frame 1050");
+    // The chooser by about frame 900; its second cover; the menu's Start (its default button)
+    // opens the start dialog; back closes it; back again (twice, 10 frames apart) leaves the
+    // menu once.
+    const std::string keys =
+        "rightArrow@900-901,enter@910-911,enter@1000-1001,escape@1100-1101,escape@1160-1161,"
+        "escape@1170-1171";
+    auto run =
+        vh::test::Shell(kRun + "--size 1280x720 --frames 1300 --keys " + keys + " --data " +
+                        data.path().string() + " --screenshot " + chooser + " --at-frame 1290");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Count(run.output, "OpenDialog: DialogStartGame"), 1u) << run.output;
-    run = vh::test::Shell(kRun + "--size 1280x720 --frames 1300 --keys " + keys +
-                          ",escape@1100-1101,escape@1160-1161,escape@1170-1171 --data " +
-                          data.path().string() + " --screenshot " + chooser + " --at-frame 1290");
-    ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Count(run.output, "scene loaded: ChooseGame"), 2u)
         << "once from the splash, once back from the menu\n"
         << run.output;

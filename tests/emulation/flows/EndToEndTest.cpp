@@ -66,7 +66,7 @@ protected:
 
     // The main menu's start button, then the start dialog.
     DialogStartGame* OpenStartDialog() {
-        if (!player.Press(menu(), "ButtonStart")) return nullptr;
+        if (!player.Press(menu(), kStartButton)) return nullptr;
         player.Play(0.6);
         return player.Top<DialogStartGame>();
     }

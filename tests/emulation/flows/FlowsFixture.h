@@ -1,6 +1,6 @@
 #pragma once
 
-// The minimal main menu ("MainMenu") with the app's managers over the local backend: the
+// The main menu ("MainMenu") with the app's managers over the local backend: the
 // account, the game services (a recording stand-in for the platform) and the real per-title
 // configuration, at 1280 x 720. Until a play session runs, saves are written by a stand-in of
 // the core (`coreWrites`, `saves`).
@@ -25,6 +25,8 @@ namespace flowstest {
 
 class FlowsTest : public vh::test::BackendTest {
 protected:
+    // The main menu's start button, below its scene object.
+    static constexpr const char* kStartButton = "PanelLeft/RegionStart/ButtonStart";
     using Services = platform::sdk::RecordingGameServices;
     static constexpr const char* kAuthCode = "flows-auth-code";
 

@@ -59,7 +59,7 @@ class SyncSpinnerTest : public SlotFlowsTest {};
 TEST_F(LoadFlowTest, FromTheStartDialogAFilledSlotStartsTheGameFromItsState) {
     SignIn();
     PutSave(1, "one", kSaveTime, "EN", /*cheat=*/true);
-    ASSERT_TRUE(player.Press(menu(), "ButtonStart"));
+    ASSERT_TRUE(player.Press(menu(), kStartButton));
     auto* start = player.Top<DialogStartGame>();
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(player.Press(start, "ButtonLoad"));
@@ -169,6 +169,8 @@ TEST_F(UploadFlowTest, TheOfflineSaveGoesIntoAnEmptySlotWithoutAQuestion) {
     SignIn();
     PutSave(-1, "played offline", kSaveTime, "EN");
     account()->SetHasLocalSaveForReconnect(true);
+    // As the menu's transfer prompt leaves it, whose OK opens these slots.
+    account()->IsReadyToPromptForCloudSaveTransfer = false;
     ASSERT_NE(OpenSlots("uploadLocalSave"), nullptr);
     EXPECT_EQ(Face(Slot(2)), "new");
     ASSERT_TRUE(Press(2));
@@ -198,6 +200,8 @@ TEST_F(UploadFlowTest, OverAFilledSlotItAsksFirst) {
     PutSave(0, "older save");
     PutSave(-1, "played offline");
     account()->SetHasLocalSaveForReconnect(true);
+    // As the menu's transfer prompt leaves it, whose OK opens these slots.
+    account()->IsReadyToPromptForCloudSaveTransfer = false;
     ASSERT_NE(OpenSlots("uploadLocalSave"), nullptr);
     ASSERT_TRUE(Press(0));
     Step(2);
@@ -233,6 +237,8 @@ TEST_F(UploadFlowTest, AFailedUploadKeepsTheSlotAndTheOfflineSaveOnOffer) {
     PutSave(-1, "played offline");
     account()->SetHasLocalSaveForReconnect(true);
     backend->Script(be::kUploadHeader, Scripted::HttpError(500), -1);
+    // As the menu's transfer prompt leaves it, whose OK opens these slots.
+    account()->IsReadyToPromptForCloudSaveTransfer = false;
     ASSERT_NE(OpenSlots("uploadLocalSave"), nullptr);
     ASSERT_TRUE(Press(1));
     Step(2);

@@ -30,9 +30,11 @@ namespace {
 
 class StartDialogTest : public GameStartsTest {
 protected:
-    // The main menu's start button, then its start dialog.
+    // The main menu's start button, then its start dialog, once the menu's 0.2 s button lock
+    // after the press is over.
     DialogStartGame* OpenStart() {
-        if (!player.Press(menu(), "ButtonStart")) return nullptr;
+        if (!player.Press(menu(), kStartButton)) return nullptr;
+        player.Play(0.25);
         start = player.Top<DialogStartGame>();
         return start;
     }
@@ -85,8 +87,9 @@ TEST_F(StartDialogTest, SinglePlayStartsOneNewGameAndLocksTheMenuForHalfASecond)
     player.Play(0.2);
     ASSERT_TRUE(Press("ButtonSingle"));
     EXPECT_EQ(engine::MainThread::Pending(), 0u) << "a second press within 0.5 s starts nothing";
-    // The main menu's own start button is locked as well.
-    ASSERT_TRUE(player.Press(menu(), "ButtonStart"));
+    // The main menu's own start button is locked as well (and takes no press under a dialog).
+    player.Press(menu(), kStartButton);
+    menu()->OnBtnStartClicked();
     EXPECT_EQ(player.CountOpen<DialogStartGame>(), 1);
 
     player.Play(0.2);

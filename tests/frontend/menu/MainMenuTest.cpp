@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/Memory.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/gfx/Camera.h"
 #include "engine/input/InputSystem.h"
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
@@ -27,6 +29,11 @@
 #include "framework/GameManager.h"
 #include "framework/MyLocalizationManager.h"
 #include "frontend/MainMenuScene.h"
+#include "frontend/RegionControlsAndLeaders.h"
+#include "frontend/RegionNewsAndCredits.h"
+#include "frontend/RegionSettings.h"
+#include "frontend/RegionStart.h"
+#include "frontend/RegionSubscription.h"
 #include "input/GameInputController.h"
 #include "platform/sdk/PushSdk.h"
 #include "platform/sdk/RecordingGameServices.h"
@@ -222,6 +229,19 @@ TEST_F(MainMenuTest, TheSilentSignInIsGatedAndRunsOncePerRun) {
     }
 }
 
+// The newsletter's sign-up button follows the age class at each start of the menu.
+TEST_F(MainMenuTest, TheSignUpButtonIsShownToPlayersWhoAreNotUnderAge) {
+    ASSERT_TRUE(Open());
+    engine::Prefs::SetInt(GameConfigs::KEY_SAVED_LIMIT_UNDER_AGE, 13);
+    engine::Prefs::SetInt(GameConfigs::KEY_SAVED_LIMIT_OVER_AGE, 16);
+    for (int age : {30, 14, 8, 30}) {
+        SCOPED_TRACE(age);
+        engine::Prefs::SetInt(AccountManager::KEY_USER_AGE, age);
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(menu->_regionSubscription->_btnSignUp->activeSelf(), age >= 13);
+    }
+}
+
 TEST_F(MainMenuTest, AFirstLaunchRaisesTheConsentFlagsAndIsThenOver) {
     GameConfigs::SetFirstLaunch(true);
     AgeGatePolicy::SetIsSocialNetworksAvailable(false);
@@ -374,6 +394,77 @@ TEST_F(MainMenuTest, TheNewsIsPolledAfterHalfASecondThenEveryTwoMinutesOnline) {
     play.Step(2);
     EXPECT_EQ(polls, 3) << "due, and online again";
     account()->newsLinkSource = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+using engine::GameObject;
+
+// The narrow layout by screen and camera aspect: below a camera aspect of 1.7 the settings,
+// controls, news and start buttons shrink to 0.75 and the controls button moves by (-60 e,
+// -35 e), e = (1.775 - r) / (1.775 - 1.33) for the screen ratio r clamped to [1.33, 1.775].
+TEST_F(MainMenuTest, NarrowScreensShrinkTheButtonsAndMoveTheControlsButton) {
+    struct Case {
+        int width, height;
+        float cameraAspect;  // 0: the screen's
+        bool narrow;
+        float e;
+    };
+    const std::vector<Case> cases{
+        {1280, 720, 0, false, 0},      // 1.78: wide
+        {1920, 1080, 1.7f, false, 0},  // the camera's 1.7 is wide enough
+        {1330, 1000, 0, true, 1},      // 1.33
+        {1000, 800, 0, true, 1},       // 1.25, clamped
+        {1600, 1000, 0, true, (1.775f - 1.6f) / (1.775f - 1.33f)},
+        {1920, 1080, 1.5f, true, 0},  // a narrow camera on a wide screen
+    };
+    std::optional<engine::Vector2> built;  // the controls button as built, from the wide case
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " camera " +
+                     std::to_string(c.cameraAspect));
+        RestartWorld();
+        engine::Screen::SetSize(c.width, c.height);
+        GameObject* camera = nullptr;
+        if (c.cameraAspect > 0) {
+            camera = GameObject::Create("Main Camera");
+            camera->SetTag("MainCamera");
+            camera->AddComponent<engine::Camera>()->SetAspect(c.cameraAspect);
+            engine::DontDestroyOnLoad(camera);
+        }
+        ASSERT_TRUE(Open());
+        GameObject* controls = menu->_regionControlsAndLeaders->btnRectTransform();
+        if (!built) built = controls->rect().anchoredPosition;
+        const float scale = c.narrow ? MainMenuScene::kNarrowScale : 1.0f;
+        for (GameObject* button : {menu->_regionSettings->btnRectTransform(), controls,
+                                   menu->_regionNewsAndCredits->btnRectTransform(),
+                                   menu->_regionStart->btnRectTransform()}) {
+            ASSERT_TRUE(button);
+            EXPECT_FLOAT_EQ(button->rect().localScale.x, scale) << button->name();
+            EXPECT_FLOAT_EQ(button->rect().localScale.y, scale) << button->name();
+        }
+        EXPECT_NEAR(controls->rect().anchoredPosition.x, built->x - 60 * c.e, 1e-3);
+        EXPECT_NEAR(controls->rect().anchoredPosition.y, built->y - 35 * c.e, 1e-3);
+        if (camera) engine::Destroy(camera);
+    }
+}
+
+// The news badge follows the account's news check: shown while a new day is stored, gone once
+// the news is read.
+TEST_F(MainMenuTest, TheNewsBadgeShowsWhileThereIsUnreadNews) {
+    ASSERT_TRUE(Open());
+    GameObject* badge = menu->_regionNewsAndCredits->_alertNews.get();
+    ASSERT_TRUE(badge);
+    account()->SetIsNewNews(false);
+    play.Step();
+    EXPECT_FALSE(badge->activeSelf());
+    account()->SetNewsNewDay("2026-12-27");
+    play.Step();
+    EXPECT_TRUE(badge->activeSelf());
+    account()->SetIsNewNews(false);
+    play.Step();
+    EXPECT_FALSE(badge->activeSelf());
 }
 
 }  // namespace
