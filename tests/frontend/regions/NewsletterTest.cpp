@@ -271,6 +271,9 @@ TEST_F(NewsletterTest, EachFailureShowsItsFirstTextAndKeepsTheDialog) {
         ASSERT_TRUE(player.PressOnTop("ButtonOK"));
         player.Play(0.6);
         EXPECT_EQ(player.Top<DialogSubscribeNews>(), dialog.get());
+        EXPECT_EQ(dialog->emailInputField->text(), "nobody@example.com");
+        EXPECT_TRUE(OkTakesPresses(dialog.get())) << "the boxes stay ticked";
+        EXPECT_TRUE(player.Shown(dialog.get(), "PrivacyPolicy2/Box/Tick"));
         ASSERT_TRUE(player.Press(dialog.get(), "ButtonClose"));
         player.Play(0.6);
         ASSERT_EQ(player.TopDialog(), nullptr);
