@@ -217,6 +217,8 @@ struct Touch {
     Vector2 startPosition;
     int tapCount = 0;
     double startTime = 0;
+    float pressure = 1;
+    float maximumPossiblePressure = 1;
     bool isInProgress() const {
         return phase == TouchPhase::Began || phase == TouchPhase::Moved ||
                phase == TouchPhase::Stationary;
@@ -233,6 +235,9 @@ public:
     static inline double tapTime = 0.3;
     static inline double multiTapDelay = 0.5;
     static inline float tapRadius = 40;
+    // Whether the device's screens report how hard a finger presses (the desktop's do not;
+    // tests set it). Without it every touch reads pressure 1 of at most 1.
+    static inline bool pressureSupported = false;
 
     static Touchscreen* current();
     TouchControl& primaryTouch() const { return *primary_; }

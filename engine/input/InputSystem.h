@@ -83,6 +83,10 @@ public:
     static void TouchMove(int touchId, Vector2 screenPosition, Touchscreen* screen = nullptr);
     static void TouchUp(int touchId, Vector2 screenPosition, Touchscreen* screen = nullptr);
     static void TouchCancel(int touchId, Touchscreen* screen = nullptr);
+    // The pressure of a finger that is down, and the most its screen reports (a finger starts
+    // at 1 of 1); a finger that is not down is skipped.
+    static void TouchPressure(int touchId, float pressure, float maximumPossiblePressure,
+                              Touchscreen* screen = nullptr);
 
     static void MouseMove(Vector2 screenPosition, Mouse* mouse = nullptr);
     static void MousePress(MouseButton button = MouseButton::Left, Mouse* mouse = nullptr);

@@ -21,6 +21,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/PauseMenuTemplate.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SettingsTemplates.h"
 #include "scenes/TemplateKit.h"
 #include "services/AnalyticsManager.h"
 
@@ -48,7 +49,7 @@ void BuildRegionsMenu(engine::Scene&) {
 
     auto* settings =
         kit::Child(root, "RegionSettings", {0, 0}, {1, 1})->AddComponent<RegionSettings>();
-    settings->_prefabSetting = scenes::SettingsPlaceholderTemplate();
+    settings->_prefabSetting = scenes::SettingsTemplates::Settings();
     kit::BuiltButton settingsButton =
         kit::MakeButton(root, "ButtonSettings", {0.5f, 0.5f}, {0, -100}, {300, 80}, "Settings");
     settings->_btnRectTransform = settingsButton.object;
