@@ -196,10 +196,12 @@ TEST_F(RegionsTest, NewsOpensOnTouchAtOnceAndMarksTheNewsRead) {
 }
 
 TEST_F(RegionsTest, NewsOnHandheldWaitsForTheReleaseOfSubmit) {
-    GameInputController::currentInputMode = InputMode::HANDHELD;
     const size_t opened = engine::Application::openedUrls().size();
     player.Hold(engine::Key::Enter);  // Submit held, as the controller press that chose it
     player.Step();
+    // The mode a controller leaves (set once the keyboard has arrived: the live input manager
+    // picks touch again as a device arrives, where no controller is attached).
+    GameInputController::currentInputMode = InputMode::HANDHELD;
     ASSERT_TRUE(player.Press(menu(), "ButtonNews"));
     player.Step(5);
     EXPECT_EQ(engine::Application::openedUrls().size(), opened) << "not while Submit is held";
@@ -215,7 +217,8 @@ TEST_F(RegionsTest, TheFirstPressOfStartSettingsControlsOrNewsSendsTheBootEventO
     ASSERT_TRUE(player.Press(menu(), "ButtonNews"));
     EXPECT_EQ(Reported("emu_boot"), 1);
     for (const char* button : {"ButtonSettings", "ButtonControls", "ButtonStart"}) {
-        player.Back();
+        // Back closes the dialog the last press opened (with none open it leaves the menu).
+        if (player.TopDialog()) player.Back();
         player.Play(0.6);
         ASSERT_TRUE(player.Press(menu(), button)) << button;
     }
