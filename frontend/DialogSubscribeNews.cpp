@@ -29,11 +29,10 @@ bool DialogSubscribeNews::IsValidEmail(const std::string& email) {
     return at != std::string::npos && at > 0 && email.find('.', at) != std::string::npos;
 }
 
+// Also when it shows again after a dialog above it closed: the boxes keep their state (the
+// flags start false at each opening, a new dialog).
 void DialogSubscribeNews::OnEnable() {
     BaseGameDialog::OnEnable();
-    isPrivacyPolicy1Checked = false;
-    isPrivacyPolicy2Checked = false;
-    willHideSubscribeDialog = false;
     SetText(txtTitle,
             MyLocalizationManager::ApplyTypeText(L("_SUBSCRIBE_NEWS_TITLE"), TypeText::Upper));
     SetText(txtContent, L("_SUBSCRIBE_NEWS_CONTENT"));
@@ -41,9 +40,8 @@ void DialogSubscribeNews::OnEnable() {
     SetText(txtPrivacyPolicy_2, L("_SUBSCRIBE_NEWS_PRIVACY_POLICY_2"));
     SetText(txtDisagree, L("_SUBSCRIBE_NEWS_DISAGREE"));
     SetText(txtEmailPlaceholder, L("_SUBSCRIBE_NEWS_EMAIL_PLACEHOLDER"));
-    ShowTick(privacyPolicy1AgreementCheck, false);
-    ShowTick(privacyPolicy2AgreementCheck, false);
-    // Neither agreement is ticked yet.
+    ShowTick(privacyPolicy1AgreementCheck, isPrivacyPolicy1Checked);
+    ShowTick(privacyPolicy2AgreementCheck, isPrivacyPolicy2Checked);
     RefreshOkButton();
 }
 

@@ -137,6 +137,7 @@ void RegionStart::StartNewGame(const std::string&) {
 }
 
 void RegionStart::ShowNewGameInterstitialAd() {
+    if (_mainMenu) _mainMenu->StopVideo();
     auto* ads = AdsManager::instance();
     engine::Ref<RegionStart> self(this);
     auto done = [self] {

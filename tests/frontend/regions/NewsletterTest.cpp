@@ -8,6 +8,7 @@
 
 #include "backend/AccountManager.h"
 #include "engine/input/Key.h"
+#include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -16,6 +17,7 @@
 #include "framework/DialogLoading.h"
 #include "framework/MyLocalizationManager.h"
 #include "frontend/DialogSubscribeNews.h"
+#include "services/WebviewManager.h"
 #include "tests/frontend/regions/RegionsFixture.h"
 
 namespace regionstest {
@@ -156,6 +158,28 @@ TEST_F(NewsletterTest, OkTakesPressesOnlyWhileBothAgreementsAreTicked) {
     EXPECT_EQ(engine::Prefs::GetInt("HideSubscribeDialog", -1), 0);
 }
 
+TEST_F(NewsletterTest, ThePrivacyTextOpensThePolicyAndOfflineItsRetryOpensItLater) {
+    DialogSubscribeNews* d = OpenNewsletter();
+    ASSERT_NE(d, nullptr);
+    const std::string policy = WebviewManager::instance()->LinkPrivacyPolicy();
+    ASSERT_FALSE(policy.empty());
+    ASSERT_TRUE(player.Press(d, "PrivacyPolicy1/Text"));
+    ASSERT_FALSE(engine::Application::openedUrls().empty());
+    EXPECT_EQ(engine::Application::openedUrls().back(), policy);
+    EXPECT_FALSE(d->isPrivacyPolicy1Checked) << "the text does not tick the box";
+
+    const size_t opened = engine::Application::openedUrls().size();
+    SetOnline(false);
+    ASSERT_TRUE(player.Press(d, "PrivacyPolicy2/Text"));
+    player.Play(0.3);
+    ASSERT_NE(player.Top<Dialog2Buttons>(), nullptr);
+    EXPECT_EQ(player.TopTitle(), L("_DIALOG_TITLE_NO_INTERNET"));
+    SetOnline(true);
+    ASSERT_TRUE(player.PressOnTop("ButtonPositive"));
+    ASSERT_EQ(engine::Application::openedUrls().size(), opened + 1);
+    EXPECT_EQ(engine::Application::openedUrls().back(), policy);
+}
+
 TEST_F(NewsletterTest, AnInvalidAddressShowsTheErrorAndSendsNothing) {
     DialogSubscribeNews* d = Submit("a.b@c");
     ASSERT_NE(d, nullptr);
@@ -271,6 +295,9 @@ TEST_F(NewsletterTest, EachFailureShowsItsFirstTextAndKeepsTheDialog) {
         ASSERT_TRUE(player.PressOnTop("ButtonOK"));
         player.Play(0.6);
         EXPECT_EQ(player.Top<DialogSubscribeNews>(), dialog.get());
+        EXPECT_EQ(dialog->emailInputField->text(), "nobody@example.com");
+        EXPECT_TRUE(OkTakesPresses(dialog.get())) << "the boxes stay ticked";
+        EXPECT_TRUE(player.Shown(dialog.get(), "PrivacyPolicy2/Box/Tick"));
         ASSERT_TRUE(player.Press(dialog.get(), "ButtonClose"));
         player.Play(0.6);
         ASSERT_EQ(player.TopDialog(), nullptr);

@@ -19,7 +19,6 @@
 #include "scenes/ControlsTemplates.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/GameScene.h"
-#include "scenes/PauseMenuTemplate.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/SettingsTemplates.h"
 #include "scenes/TemplateKit.h"
