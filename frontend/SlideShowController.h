@@ -16,6 +16,8 @@ class VideoPlayer;
 // ("Video/StartMenuVideo{n}.mp4" under the streaming assets, n = indexGame + 1), mutes its
 // first track while sound is off, asks for it to be prepared and plays it once it is; a clip
 // not prepared within 15 checks, 1 s apart, is not played and the menu goes on without it.
+// The player is the scene's (looping, drawing on an image); its sound follows the support
+// screens through IMenuVideo.
 class SlideShowController : public engine::Component, public IMenuVideo {
 public:
     static constexpr int kPreparedChecks = 15;

@@ -134,6 +134,28 @@ void BuildSubscribeNews(GameObject& root) {
     BuiltButton close =
         MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X", kButtonFont);
     OnClick(close.button, dialog, &DialogSubscribeNews::OnCloseAllDialog);
+
+    // Keys and pads go down the column: the field, the three boxes, then the two buttons. The
+    // agreement texts are for pointers only.
+    for (engine::Button* text : {first.textButton, second.textButton, hide.textButton})
+        text->navigation.mode = engine::Navigation::Mode::None;
+    auto link = [](engine::Selectable* s, engine::Selectable* up, engine::Selectable* down,
+                   engine::Selectable* left, engine::Selectable* right) {
+        engine::Navigation nav;
+        nav.mode = engine::Navigation::Mode::Explicit;
+        nav.selectOnUp = engine::Ref<engine::Selectable>(up);
+        nav.selectOnDown = engine::Ref<engine::Selectable>(down);
+        nav.selectOnLeft = engine::Ref<engine::Selectable>(left);
+        nav.selectOnRight = engine::Ref<engine::Selectable>(right);
+        s->navigation = nav;
+    };
+    link(input, close.button, first.box, nullptr, nullptr);
+    link(first.box, input, second.box, nullptr, nullptr);
+    link(second.box, first.box, hide.box, nullptr, nullptr);
+    link(hide.box, second.box, ok.button, nullptr, nullptr);
+    link(ok.button, hide.box, nullptr, disagree.button, nullptr);
+    link(disagree.button, hide.box, nullptr, nullptr, ok.button);
+    link(close.button, nullptr, input, nullptr, nullptr);
 }
 
 }  // namespace

@@ -71,10 +71,21 @@ public:
     ButtonControl& escapeKey() const { return (*this)[Key::Escape]; }
     ButtonControl& enterKey() const { return (*this)[Key::Enter]; }
     ButtonControl& spaceKey() const { return (*this)[Key::Space]; }
+    // The text the platform's text input typed during this frame (UTF-8, in order), as the
+    // keyboard layout and input method made it.
+    const std::string& typedText() const { return typedText_; }
+    // Whether the platform delivers typed text to this keyboard (a desktop window does); where
+    // it does not, text fields map keys to characters themselves.
+    bool hasTextInput() const { return textInput_; }
+
+protected:
+    void BeginFrame() override { typedText_.clear(); }
 
 private:
     friend class InputSystem;
     Keyboard(std::string name, bool native);
+    std::string typedText_;
+    bool textInput_ = false;
     std::array<ButtonControl*, static_cast<size_t>(Key::Count)> keys_{};
     ButtonControl* anyKey_ = nullptr;
     std::unique_ptr<ButtonControl> none_;

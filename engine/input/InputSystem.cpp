@@ -482,6 +482,19 @@ void InputSystem::ReleaseKey(Key key, Keyboard* keyboard) {
     });
 }
 
+void InputSystem::TypeText(std::string utf8, Keyboard* keyboard) {
+    if (utf8.empty()) return;
+    Queue([text = std::move(utf8), keyboard] {
+        if (Keyboard* k = keyboard ? keyboard : S().keyboard) k->typedText_ += text;
+    });
+}
+
+void InputSystem::SetTextInput(bool delivered, Keyboard* keyboard) {
+    Queue([delivered, keyboard] {
+        if (Keyboard* k = keyboard ? keyboard : S().keyboard) k->textInput_ = delivered;
+    });
+}
+
 void InputSystem::SetButtonValue(GamepadButton button, float value, Gamepad* pad) {
     Queue([button, value, pad] {
         if (Gamepad* g = pad ? pad : S().gamepad)

@@ -70,6 +70,9 @@ public:
 
     static void PressKey(Key key, Keyboard* keyboard = nullptr);
     static void ReleaseKey(Key key, Keyboard* keyboard = nullptr);
+    // Text typed through the platform's text input, and whether the platform delivers it.
+    static void TypeText(std::string utf8, Keyboard* keyboard = nullptr);
+    static void SetTextInput(bool delivered, Keyboard* keyboard = nullptr);
     static void PressButton(GamepadButton button, Gamepad* pad = nullptr);
     static void ReleaseButton(GamepadButton button, Gamepad* pad = nullptr);
     static void SetButtonValue(GamepadButton button, float value, Gamepad* pad = nullptr);
