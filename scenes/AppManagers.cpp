@@ -4,6 +4,7 @@
 #include "backend/CorvaneSDK.h"
 #include "backend/CorvaneSettings.h"
 #include "backend/ServicesManager.h"
+#include "crosspromo/CrossPromoManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -112,6 +113,7 @@ void BuildAppManagers() {
         if (!PlayControllerEvents::Instance()) root->AddComponent<PlayControllerEvents>();
         if (!GameInputController::instance()) root->AddComponent<GameInputController>();
         if (!MultiplayerManager::Instance()) root->AddComponent<MultiplayerManager>();
+        if (!CrossPromoManager::instance()) root->AddComponent<CrossPromoManager>();
         // The second string table (the support prompt's texts, the consent texts).
         if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
         AddSupportAndWebView(*root);

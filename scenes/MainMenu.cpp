@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "crosspromo/CrossPromoPane.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -19,6 +20,7 @@
 #include "frontend/MainMenuScene.h"
 #include "frontend/RegionStart.h"
 #include "scenes/AppManagers.h"
+#include "scenes/CrossPromoTemplates.h"
 #include "scenes/FrameworkManagers.h"
 #include "scenes/SaveLoadTemplates.h"
 #include "scenes/TemplateKit.h"
@@ -172,7 +174,7 @@ void BuildLeftPanel(GameObject& root, MainMenuScene& menu) {
 
     // Where the cross-promotion strip goes.
     GameObject* promo = Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 100}, {-80, 150});
-    (void)promo;
+    menu._crossPromoPane = CrossPromoTemplates::AttachStrip(*promo, nullptr);
 }
 
 void BuildBackButton(GameObject& root, MainMenuScene& menu) {

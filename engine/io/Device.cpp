@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/World.h"
 
@@ -30,6 +31,14 @@ SystemLanguage LanguageFromEnv() {
     return SystemLanguage::English;
 }
 
+// VARNHOLD_OFFLINE=1 plays a device without a network (the desktop's own reachability).
+NetworkReachability ReachabilityFromEnv() {
+    const char* v = std::getenv("VARNHOLD_OFFLINE");
+    return v && *v && std::string_view(v) != "0"
+               ? NetworkReachability::NotReachable
+               : NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
 struct State {
     std::mutex mutex;
     std::string version = "1.0.0";
@@ -37,8 +46,7 @@ struct State {
     std::string identifier = "net.varnhold.dravik";
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     SystemLanguage language = LanguageFromEnv();
-    std::atomic<NetworkReachability> reachability{
-        NetworkReachability::ReachableViaLocalAreaNetwork};
+    std::atomic<NetworkReachability> reachability{ReachabilityFromEnv()};
     std::vector<std::string> opened;
     int quits = 0;
     int taskToBack = 0;

@@ -2,7 +2,8 @@
 // its feeds on 127.0.0.1 until it gets SIGINT or SIGTERM.
 //   feed_server [LEGALS.json]
 // Without a file the "Legals" feed answers the publisher's links. The legal-version index
-// and the country-regulation table answer version 1 and 3 and a small table.
+// and the country-regulation table answer version 1 and 3 and a small table; the
+// cross-promotion router lists three games whose GIFs it serves.
 #include <signal.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "servers/feeds/CrossPromoFeed.h"
 #include "servers/feeds/LegalVersionFeed.h"
 #include "servers/feeds/LegalsFeed.h"
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     }
     vh::servers::ServeLegals(server, legals);
     vh::servers::ServeLegalVersions(server);
+    vh::servers::ServeCrossPromo(server);
     std::printf("%s\n", server.url().c_str());
     std::fflush(stdout);
     int sig = 0;

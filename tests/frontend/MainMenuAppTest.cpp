@@ -13,8 +13,9 @@
 namespace {
 
 const std::string kRun =
-    std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS SDL_AUDIODRIVER=dummy "
-                "VARNHOLD_LOG=info ") +
+    std::string(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS SDL_AUDIODRIVER=dummy "
+        "VARNHOLD_LOG=info ") +
     VH_APP + " --headless ";
 
 // An adult's consent under the regime the packaged table gives this country.
@@ -53,9 +54,8 @@ TEST(MainMenuAppTest, FromTheSecondCoverStartOpensTheStartDialogAndBackReturnsTo
     // The chooser by about frame 900; its second cover; the menu's Start (its default
     // button); back closes the start dialog; back again leaves the menu.
     const std::string keys = "rightArrow@900-901,enter@910-911,enter@1000-1001";
-    auto run = vh::test::Shell(kRun + "--size 1280x720 --frames 1060 --keys " + keys +
-                               " --data " + data.path().string() + " --screenshot " + menu +
-                               " --at-frame 1050");
+    auto run = vh::test::Shell(kRun + "--size 1280x720 --frames 1060 --keys " + keys + " --data " +
+                               data.path().string() + " --screenshot " + menu + " --at-frame 1050");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Count(run.output, "OpenDialog: DialogStartGame"), 1u) << run.output;
     run = vh::test::Shell(kRun + "--size 1280x720 --frames 1300 --keys " + keys +
@@ -85,8 +85,7 @@ TEST(MainMenuAppTest, ScreenshotsOfTheMenuInBothShapes) {
         ASSERT_EQ(run.code, 0) << run.output;
         // The first title's blue Start button, below the middle of the left panel.
         const int width = std::string(size) == "1280x720" ? 1280 : 1024;
-        const auto start = Pixel(shot, width, width == 1280 ? 560 : 440,
-                                 width == 1280 ? 420 : 440);
+        const auto start = Pixel(shot, width, width == 1280 ? 560 : 440, width == 1280 ? 420 : 440);
         EXPECT_GT(start[2], start[0] + 60) << shot;
     }
 }
