@@ -460,6 +460,7 @@ void BuildSendMessage(GameObject& root) {
     engine::InputField* email =
         Field(root, "InputEmail", -150, 72, "_SEND_MESSAGE_EMAIL_HINT", false);
     email->characterLimit = 254;
+    email->keyboardType = engine::InputField::KeyboardType::EmailAddress;
     engine::InputField* message =
         Field(root, "InputMessage", -310, 200, "_SEND_MESSAGE_TEXT_HINT", true);
     message->characterLimit = 4000;

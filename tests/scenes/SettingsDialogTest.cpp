@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emulation/filters/DialogGraphicsSettings.h"
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
 #include "engine/ui/EventSystem.h"
@@ -26,9 +27,13 @@
 #include "frontend/DialogSendMessage.h"
 #include "frontend/DialogSettings.h"
 #include "frontend/DialogSubmenu.h"
+#include "input/DialogControllerMapping.h"
+#include "input/DialogControls.h"
+#include "input/GameInputController.h"
 #include "scenes/SettingsTemplates.h"
 #include "services/NotificationManager.h"
 #include "services/WebviewManager.h"
+#include "services/ZendeskManager.h"
 #include "tests/emulation/flows/FlowsFixture.h"
 
 using namespace flowstest;
@@ -198,6 +203,45 @@ TEST_F(SettingsDialogTest, ButtonsFollowTheOpenersListTheAgeClassAndTheRegime) {
         screen()->CloseAllDialog("");
         Advance(0.6);
     }
+    gm()->SetMainMenuScene(mainMenu);
+}
+
+TEST_F(SettingsDialogTest, ButtonsOpenTheirDialogs) {
+    SetUser(Age::overage, Regime::gdpr);
+    BaseGameScene* mainMenu = gm()->MainMenuScene();
+    gm()->SetMainMenuScene(nullptr);  // as in play
+    gm()->SetPlayGameScene(mainMenu);
+    const struct {
+        const char* name;
+        T button;
+        InputMode mode;
+        std::function<bool()> opened;
+    } cases[] = {
+        {"graphics", T::GraphicSetting, InputMode::TOUCH,
+         [&] { return player.Top<DialogGraphicsSettings>() != nullptr; }},
+        {"controls by touch", T::ControlSettings, InputMode::TOUCH,
+         [&] { return player.Top<DialogControls>() != nullptr; }},
+        {"controls by pad", T::ControlSettings, InputMode::HANDHELD,
+         [&] { return player.Top<DialogControllerMapping>() != nullptr; }},
+        {"information", T::Information, InputMode::TOUCH,
+         [&] { return player.Top<DialogInformation>() != nullptr; }},
+        {"help centre", T::ZendeskHelpCenter, InputMode::TOUCH,
+         [&] {  // the support screens, asking for a name first
+             auto* support = ZendeskManager::instance()->ObjZendesk();
+             return support && support->activeInHierarchy();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameInputController::currentInputMode = c.mode;
+        DialogSettings* d = OpenSettings(kPauseList);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(PressSetting(d, c.button));
+        EXPECT_TRUE(player.StepUntil(c.opened));
+        screen()->CloseAllDialog("");
+        Advance(0.6);
+    }
+    GameInputController::currentInputMode = InputMode::TOUCH;
     gm()->SetMainMenuScene(mainMenu);
 }
 
