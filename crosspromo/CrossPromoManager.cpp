@@ -216,7 +216,6 @@ void CrossPromoManager::Awake() {
 
 void CrossPromoManager::Start() {
     if (instance() != this) return;
-    completedCreateGif = false;
     if (!NetworkManager::IsConnect()) {
         if (storedCompletedCreateGif() && !needRedownload()) {
             SpriteFrames::instance().Init();

@@ -26,8 +26,8 @@ TEST(PngFileWriterTest, TheIndexFollowsItsFramesOnlyWhenEveryFrameWasWritten) {
     {
         PngFileWriter writer;
         for (int n = 0; n < 3; ++n)
-            writer.WritePng(dir / ("ok_" + std::to_string(n) + ".png"), 8, 4,
-                            TextureFormat::RGBA32, Pixels(8, 4, uint8_t(40 * n)), "ok");
+            writer.WritePng(dir / ("ok_" + std::to_string(n) + ".png"), 8, 4, TextureFormat::RGBA32,
+                            Pixels(8, 4, uint8_t(40 * n)), "ok");
         writer.WriteFileAfterGroup(dir / "ok.txt", "0.1-0.1-0.1", "ok");
         // A frame that cannot be encoded (too few pixels) fails its group only.
         writer.WritePng(dir / "bad_0.png", 8, 4, TextureFormat::RGBA32, Pixels(8, 4, 1), "bad");
@@ -48,7 +48,7 @@ TEST(PngFileWriterTest, TheIndexFollowsItsFramesOnlyWhenEveryFrameWasWritten) {
     const auto png = engine::Files::ReadAll(dir / "ok_2.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(*png, engine::ImageConversion::EncodePNG(8, 4, TextureFormat::RGBA32,
-                                                        Pixels(8, 4, 80).data()));
+                                                       Pixels(8, 4, 80).data()));
 }
 
 TEST(PngFileWriterTest, DestructionFinishesTheQueueAndLeavesNoTemporaryFile) {
