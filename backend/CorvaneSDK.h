@@ -165,6 +165,8 @@ public:
     void UpdateUserAge(int32_t userAge, OnSucceed<int32_t> succeed, OnFailed failed);
     void GetAndTrackingAdsId();
     void trackingAdsId(const std::string& adsId, OnSucceed<std::string> succeed, OnFailed failed);
+    // `mail` comes escaped (one path segment) and is sent as it is; text that is not one
+    // escaped segment is refused with "102" and nothing is sent.
     void sendSubcriberMail(const std::string& mail, OnSucceedSubMail succeed,
                            OnFailedSubMail failed);
 

@@ -1,4 +1,5 @@
 // Login, profile, age, advertising identifier and newsletter.
+#include <cctype>
 #include <memory>
 
 #include "backend/CorvaneSDK.h"
@@ -177,6 +178,26 @@ void CorvaneSDK::trackingAdsId(const std::string& adsId, OnSucceed<std::string> 
 
 // ---------------------------------------------------------------- newsletter
 
+namespace {
+
+// Unreserved characters and %HH escapes only: text that stays one path segment as it is.
+bool IsEscapedSegment(const std::string& text) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+            c == '~')
+            continue;
+        if (c != '%' || i + 2 >= text.size() || !hex(text[i + 1]) || !hex(text[i + 2]))
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CorvaneSDK::sendSubcriberMail(const std::string& mail, OnSucceedSubMail onSucceed,
                                    OnFailedSubMail onFailed) {
     StartCoroutine(SendSubcriberMailIE(mail, std::move(onSucceed), std::move(onFailed)));
@@ -184,12 +205,16 @@ void CorvaneSDK::sendSubcriberMail(const std::string& mail, OnSucceedSubMail onS
 
 engine::Routine CorvaneSDK::SendSubcriberMailIE(std::string mail, OnSucceedSubMail onSucceed,
                                                 OnFailedSubMail onFailed) {
+    // The caller escapes the address; it is sent as it is, and only when it is one path
+    // segment. The URL is never logged.
+    if (!IsEscapedSegment(mail)) {
+        co_await engine::NextFrame();
+        if (onFailed) onFailed(std::to_string(ERR_EXCEPTION), "The address is not escaped");
+        co_return;
+    }
     Exchange x;
-    // The address is one path segment; the URL is never logged.
     Send(x, Request(HttpRequest::Method::Get,
-                    BASE_CLOUD_URL + "common/mailchimp/subscribed/" +
-                        engine::net::EncodeComponent(mail),
-                    {}, kGameHeader));
+                    BASE_CLOUD_URL + "common/mailchimp/subscribed/" + mail, {}, kGameHeader));
     co_await AwaitDone{&x.done};
     replies::Envelope envelope;
     if (auto f = ReadReply(x.response, ERR_EXCEPTION, false, envelope)) {

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Slider.h"
 #include "framework/GameConfigs.h"
+#include "framework/GameManager.h"
 #include "framework/GameSettings.h"
 #include "framework/NetworkManager.h"
 #include "framework/SceneController.h"
@@ -23,6 +24,11 @@ constexpr int kNewAtt = static_cast<int>(FlowVersion::NEW_ATT);
 void SplashScene::Awake() {
     BaseGameScene::Awake();
     GetInfoNativeDevice::getNativeRender();
+}
+
+void SplashScene::OnEnable() {
+    BaseGameScene::OnEnable();
+    if (auto* gm = GameManager::instance()) gm->SetSplashScene(this);
 }
 
 void SplashScene::Start() {

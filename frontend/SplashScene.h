@@ -32,6 +32,7 @@ public:
     void ShowNewScene(const std::string& scene);
 
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
 
 private:

@@ -120,8 +120,12 @@ void ActiveController::LoadMappingData(bool loadDefault) {
                                    "; the default mapping is used (it cannot be moved aside: " +
                                    moved.message + ")");
         } else if (err.code != ENOENT) {
-            engine::Log::Error("button mapping: " + err.message +
-                               "; the default mapping is used and the file is left as it is");
+            // A file left as it is fails the same way at every load: said once per run.
+            static std::string reported;
+            const std::string line = "button mapping: " + err.message +
+                                     "; the default mapping is used and the file is left as it is";
+            if (line != reported) engine::Log::Error(line);
+            reported = line;
         }
     }
     auto packaged =

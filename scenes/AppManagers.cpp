@@ -65,17 +65,18 @@ void BuildNotificationManager() {
     manager->_toastUI = toast;
 }
 
-// The splash screen's consented path for a run opened straight on a later scene (`--scene`):
-// with an age stored, consent given and no ad or tracking choice changed since, the outside
-// services start once the managers are awake (once per run). On the start-up path the splash
-// routes the start itself, after its legal check.
-class ConsentedServicesStart : public engine::Component {
+// What the splash screen does on the start-up path, for a run opened straight on a later scene
+// (`--scene`), once the managers are awake (once per run): the legal links are refreshed
+// (nothing waits for them), and with an age stored, consent given and no ad or tracking choice
+// changed since, the outside services start. On the start-up path the splash does both itself.
+class LaterSceneStart : public engine::Component {
 public:
     void Start() override {
         auto* world = engine::World::Current();
         auto* scene = world ? world->activeScene() : nullptr;
         const std::string name = scene ? scene->name() : std::string();
         if (name == kLogoScene || name == kSplashScene) return;
+        if (auto* web = WebviewManager::instance()) web->LoadLink(nullptr, nullptr);
         auto* account = AccountManager::instance();
         auto* att = AttManager::instance();
         if (account && att && account->UserAge() >= 0 && GameConfigs::ConsentAccepted() &&
@@ -98,10 +99,10 @@ void BuildAppManagers() {
         if (!FirebaseManager::instance()) root->AddComponent<FirebaseManager>();
         if (!AdsManager::instance()) root->AddComponent<AdsManager>();
         // The start of the outside services after consent (the splash or the age gate runs
-        // it; until they exist, ConsentedServicesStart).
+        // it; for a run opened on a later scene, LaterSceneStart).
         if (!AttManager::instance()) {
             root->AddComponent<AttManager>();
-            root->AddComponent<ConsentedServicesStart>();
+            root->AddComponent<LaterSceneStart>();
         }
         // The backend client first: the account and the game services talk through it. It
         // runs only against a backend the settings name (the local one on a desktop), so a
@@ -115,11 +116,7 @@ void BuildAppManagers() {
         if (!CrossPromoManager::instance()) root->AddComponent<CrossPromoManager>();
         // The second string table (the support prompt's texts, the consent texts).
         if (!CorvaneLocalizationMng::instance()) root->AddComponent<CorvaneLocalizationMng>();
-        const bool firstStart = !WebviewManager::instance();
         AddSupportAndWebView(*root);
-        // The legal links are refreshed once as the app starts; nothing waits for them.
-        if (auto* web = root->GetComponent<WebviewManager>(); web && firstStart)
-            web->LoadLink(nullptr, nullptr);
     }
     if (!NotificationManager::instance()) BuildNotificationManager();
     if (!MyImageController::Instance()) {

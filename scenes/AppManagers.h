@@ -13,9 +13,10 @@ namespace scenes {
 //     GameInputController, MultiplayerManager and WebviewManager;
 //   - "Notifications": NotificationManager on a canvas of its own with the support-reply toast;
 //   - "ControllerSprites": the controller sprite holder.
-// The outside services start here only on the splash screen's consented path (an age stored,
-// consent given, no choice changed since), until that screen exists; else they wait for the
-// age gate.
+// A run opened on a later scene than the logo or the splash (`--scene`) does here what the
+// splash does on the start-up path: the legal links are fetched once, and the outside services
+// start on the consented path (an age stored, consent given, no choice changed since); else they
+// wait for the age gate.
 void BuildAppManagers();
 
 }  // namespace scenes

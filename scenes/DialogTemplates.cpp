@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "framework/Dialog2Buttons.h"
 #include "framework/DialogConfirmation.h"
@@ -53,6 +54,108 @@ void BuildTwoButtons(GameObject& root, bool stacked) {
     OnClick(positive.button, dialog, &Dialog2Buttons::OnButtonYesClicked);
     OnClick(negative.button, dialog, &Dialog2Buttons::OnButtonNoClicked);
     OnClick(close.button, dialog, &Dialog2Buttons::OnCloseAllDialog);
+}
+
+// A square box with its tick (hidden until the box is ticked) and a text to its right.
+struct CheckRow {
+    engine::Button* box;
+    GameObject* tick;
+    engine::Text* text;
+    engine::Button* textButton;
+};
+
+CheckRow BuildCheckRow(GameObject& root, const std::string& name, float y, int fontSize) {
+    GameObject* row = Child(root, name, {0, 0}, {1, 0}, {0, y}, {-80, 56});
+    BuiltButton box = MakeButton(*row, "Box", {0, 0.5f}, {26, 0}, {44, 44}, "", kButtonFont);
+    box.image->color = {1, 1, 1, 0.9f};
+    GameObject* tick = Child(*box.object, "Tick", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {28, 28});
+    auto* mark = tick->AddComponent<engine::Image>();
+    mark->color = {0.2f, 0.7f, 0.3f, 1};
+    mark->raycastTarget = false;
+    GameObject* label = Child(*row, "Text", {0, 0}, {1, 1}, {34, 0}, {-68, 0});
+    auto* press = label->AddComponent<engine::Button>();
+    engine::Text* text = Label(*label, fontSize, engine::TextAnchor::MiddleLeft);
+    text->richText = true;
+    return {box.button, tick, text, press};
+}
+
+void BuildSubscribeNews(GameObject& root) {
+    Panel(root, {820, 680});
+    auto* dialog = root.AddComponent<DialogSubscribeNews>();
+    dialog->txtTitle = Label(*Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-40, 60}), 34,
+                             engine::TextAnchor::UpperCenter);
+    dialog->txtContent = Label(*Child(root, "Content", {0, 1}, {1, 1}, {0, -130}, {-80, 90}), 24,
+                               engine::TextAnchor::UpperCenter);
+
+    GameObject* field = Child(root, "InputEmail", {0.5f, 1}, {0.5f, 1}, {0, -225}, {600, 64});
+    field->AddComponent<engine::Image>()->color = {1, 1, 1, 0.15f};
+    auto* input = field->AddComponent<engine::InputField>();
+    input->characterLimit = 254;
+    input->textComponent = Label(*Child(*field, "Text", {0, 0}, {1, 1}, {0, 0}, {-32, 0}), 26,
+                                 engine::TextAnchor::MiddleLeft);
+    engine::Text* placeholder =
+        Label(*Child(*field, "Placeholder", {0, 0}, {1, 1}, {0, 0}, {-32, 0}), 26,
+              engine::TextAnchor::MiddleLeft);
+    placeholder->color = {1, 1, 1, 0.45f};
+    input->placeholder = placeholder;
+    dialog->emailInputField = input;
+    dialog->txtEmailPlaceholder = placeholder;
+    dialog->txtError = Label(*Child(root, "Error", {0, 1}, {1, 1}, {0, -285}, {-40, 36}), 22,
+                             engine::TextAnchor::MiddleCenter);
+    dialog->txtError->color = {1, 0.45f, 0.4f, 1};
+
+    CheckRow first = BuildCheckRow(root, "PrivacyPolicy1", 330, 22);
+    dialog->privacyPolicy1AgreementCheck = first.tick;
+    dialog->txtPrivacyPolicy_1 = first.text;
+    OnClick(first.box, dialog, &DialogSubscribeNews::OnPrivacyPolicy1AgreementCheckBoxClicked);
+    OnClick(first.textButton, dialog,
+            [](DialogSubscribeNews& d) { d.OnButtonShowPrivacyPolicyClicked(""); });
+    CheckRow second = BuildCheckRow(root, "PrivacyPolicy2", 266, 22);
+    dialog->privacyPolicy2AgreementCheck = second.tick;
+    dialog->txtPrivacyPolicy_2 = second.text;
+    OnClick(second.box, dialog, &DialogSubscribeNews::OnPrivacyPolicy2AgreementCheckBoxClicked);
+    OnClick(second.textButton, dialog,
+            [](DialogSubscribeNews& d) { d.OnButtonShowPrivacyPolicyClicked(""); });
+    CheckRow hide = BuildCheckRow(root, "DoNotShowAgain", 202, 22);
+    dialog->doNotShowThisAgainCheck = hide.tick;
+    hide.text->text = MyLocalizationManager::LoadKey("_SUBSCRIBE_NEWS_DO_NOT_SHOW_AGAIN");
+    OnClick(hide.box, dialog, &DialogSubscribeNews::OnDoNotShowThisAgainCheckBoxClicked);
+    OnClick(hide.textButton, dialog, &DialogSubscribeNews::OnDoNotShowThisAgainCheckBoxClicked);
+
+    BuiltButton ok = MakeButton(root, "ButtonOK", {0.5f, 0}, {150, 80}, {260, 80},
+                                "_DIALOG_BUTTON_OK", kButtonFont);
+    dialog->okButton = ok.button;
+    OnClick(ok.button, dialog, &DialogSubscribeNews::OnButtonOkClicked);
+    BuiltButton disagree =
+        MakeButton(root, "ButtonDisagree", {0.5f, 0}, {-150, 80}, {260, 80}, "", kButtonFont);
+    disagree.image->color = kRow;
+    dialog->txtDisagree = disagree.label;
+    OnClick(disagree.button, dialog, &DialogSubscribeNews::OnCloseAllDialog);
+    BuiltButton close =
+        MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X", kButtonFont);
+    OnClick(close.button, dialog, &DialogSubscribeNews::OnCloseAllDialog);
+
+    // Keys and pads go down the column: the field, the three boxes, then the two buttons. The
+    // agreement texts are for pointers only.
+    for (engine::Button* text : {first.textButton, second.textButton, hide.textButton})
+        text->navigation.mode = engine::Navigation::Mode::None;
+    auto link = [](engine::Selectable* s, engine::Selectable* up, engine::Selectable* down,
+                   engine::Selectable* left, engine::Selectable* right) {
+        engine::Navigation nav;
+        nav.mode = engine::Navigation::Mode::Explicit;
+        nav.selectOnUp = engine::Ref<engine::Selectable>(up);
+        nav.selectOnDown = engine::Ref<engine::Selectable>(down);
+        nav.selectOnLeft = engine::Ref<engine::Selectable>(left);
+        nav.selectOnRight = engine::Ref<engine::Selectable>(right);
+        s->navigation = nav;
+    };
+    link(input, close.button, first.box, nullptr, nullptr);
+    link(first.box, input, second.box, nullptr, nullptr);
+    link(second.box, first.box, hide.box, nullptr, nullptr);
+    link(hide.box, second.box, ok.button, nullptr, nullptr);
+    link(ok.button, hide.box, nullptr, disagree.button, nullptr);
+    link(disagree.button, hide.box, nullptr, nullptr, ok.button);
+    link(close.button, nullptr, input, nullptr, nullptr);
 }
 
 }  // namespace
@@ -117,26 +220,7 @@ engine::Prefab DialogTemplates::Loading() {
 }
 
 engine::Prefab DialogTemplates::SubscribeNews() {
-    return {"DialogSubscribeNews", [](GameObject& root) {
-                Panel(root, {760, 480});
-                auto* dialog = root.AddComponent<DialogSubscribeNews>();
-                UpperCaseLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -50}, {-40, 60}), 34,
-                               engine::TextAnchor::UpperCenter, "_SUBSCRIBE_NEWS_TITLE");
-                LocalizedLabel(*Child(root, "Content", {0, 0.55f}, {1, 0.8f}, {0, 0}, {-60, 0}), 24,
-                               engine::TextAnchor::UpperCenter, "_SUBSCRIBE_NEWS_CONTENT");
-                GameObject* field =
-                    Child(root, "InputEmail", {0.5f, 0.45f}, {0.5f, 0.45f}, {0, 0}, {520, 60});
-                field->AddComponent<engine::Image>()->color = {1, 1, 1, 0.15f};
-                dialog->emailInputField = Label(*field, 26, engine::TextAnchor::MiddleLeft);
-                dialog->txtError = Label(*Child(root, "Error", {0, 0.3f}, {1, 0.36f}), 22,
-                                         engine::TextAnchor::MiddleCenter);
-                BuiltButton ok = MakeButton(root, "ButtonOK", {0.5f, 0}, {0, 60}, {300, 80},
-                                            "_DIALOG_BUTTON_OK", kButtonFont);
-                OnClick(ok.button, dialog, &DialogSubscribeNews::OnButtonOkClicked);
-                BuiltButton close =
-                    MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X", kButtonFont);
-                OnClick(close.button, dialog, &DialogSubscribeNews::OnCloseAllDialog);
-            }};
+    return {"DialogSubscribeNews", [](GameObject& root) { BuildSubscribeNews(root); }};
 }
 
 }  // namespace scenes

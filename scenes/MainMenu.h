@@ -7,9 +7,12 @@ namespace scenes {
 
 inline constexpr const char* kMainMenuScene = "MainMenu";
 
-// The minimal main menu ("MainMenu"): the managers (BuildAppManagers) and a screen root named
-// and tagged "Canvas" carrying MainMenuScene, its start region (RegionStart, which opens the
-// start dialog SaveLoadTemplates::StartDialog()) and the start button "ButtonStart".
+// The chosen title's main menu ("MainMenu"): the managers (BuildAppManagers) and a screen root
+// named and tagged "Canvas" carrying MainMenuScene and its music. Under it: the title's looping
+// background clip; the left panel with the logo and its intro, the start region's "ButtonStart"
+// (the controller's default button) and the empty "CrossPromo" where the cross-promotion strip
+// goes; the right panel with the settings, controls, news (with its "AlertNews" badge) and
+// newsletter regions; and "ButtonBack", shown on the menu's first frame.
 void BuildMainMenuScene(engine::Scene& scene);
 
 }  // namespace scenes

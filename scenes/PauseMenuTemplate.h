@@ -8,12 +8,7 @@ namespace scenes {
 // the countdown "TimeOut", the button grid "Buttons" (one column) with "ButtonResume",
 // "ButtonSave", "ButtonSettings", "ButtonMainMenu", "ButtonReward" and "ButtonShare" (both
 // hidden; the share button does nothing); it opens SaveLoadTemplates::SlotDialog(),
-// SettingsPlaceholderTemplate() and the rewards dialog RewardsTemplates::RewardsDialog().
+// SettingsTemplates::Settings() and the rewards dialog RewardsTemplates::RewardsDialog().
 engine::Prefab PauseMenuTemplate();
-
-// Stands in for the settings dialog (DialogSettings) until the front end builds it: the
-// button group "Buttons" with one child per SettingsType value ("Setting0".."Setting17",
-// labels only), "Title" and "ButtonClose".
-engine::Prefab SettingsPlaceholderTemplate();
 
 }  // namespace scenes

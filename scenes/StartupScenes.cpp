@@ -7,8 +7,10 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/video/VideoPlayer.h"
+#include "framework/LanguageButton.h"
 #include "framework/MyImageLoader.h"
 #include "frontend/ChooseGameScene.h"
+#include "frontend/DialogSelectGameVersion.h"
 #include "frontend/LogoTolvo.h"
 #include "frontend/SplashScene.h"
 #include "scenes/FrameworkManagers.h"
@@ -99,6 +101,52 @@ void BuildChooseGameScene(engine::Scene&) {
     chooser->_prefabCoverGame = CoverTemplate();
     chooser->_coverContent = engine::Ref<GameObject>(content);
     chooser->_scrollRect = engine::Ref<engine::ScrollRect>(scroll);
+}
+
+engine::Prefab VersionButtonTemplate() {
+    return {"VersionButton", [](GameObject& root) {
+                root.rect().sizeDelta = {420, 64};
+                auto* face = root.AddComponent<engine::Image>();
+                face->color = kit::kRow;
+                auto* button = root.AddComponent<engine::Button>();
+                button->targetGraphic = engine::Ref<engine::Graphic>(face);
+                kit::Label(*Child(root, "Label", {0, 0}, {1, 1}, {-20, 0}, {-120, 0}), 28,
+                           engine::TextAnchor::MiddleLeft);
+                GameObject* tick = Child(root, "Tick", {1, 0.5f}, {1, 0.5f}, {-40, 0}, {48, 48});
+                kit::Label(*tick, 36, engine::TextAnchor::MiddleCenter, "\u2713")->color = {
+                    0.35f, 0.85f, 0.45f, 1};
+                auto* row = root.AddComponent<LanguageButton>();
+                row->tick = engine::Ref<GameObject>(tick);
+                kit::OnClick(button, row, &LanguageButton::OnButtonPressed);
+            }};
+}
+
+engine::Prefab VersionDialogTemplate() {
+    return {"DialogSelectGameVersion", [](GameObject& root) {
+                kit::Panel(root, {560, 520});
+                auto* dialog = root.AddComponent<DialogSelectGameVersion>();
+                kit::UpperCaseLabel(*Child(root, "Title", {0, 1}, {1, 1}, {0, -48}, {-160, 56}), 32,
+                                    engine::TextAnchor::MiddleCenter, "_DIALOG_TITLE_GAME_VERSION");
+                GameObject* column = Child(root, "Versions", {0, 0}, {1, 1}, {0, 10}, {-140, -220});
+                auto* grid = column->AddComponent<engine::GridLayoutGroup>();
+                grid->cellSize = {420, 64};
+                grid->spacing = {0, 12};
+                grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+                grid->constraintCount = 1;
+                grid->childAlignment = engine::TextAnchor::UpperCenter;
+                kit::BuiltButton close =
+                    kit::MakeButton(root, "ButtonClose", {1, 1}, {-36, -36}, {56, 56}, "X");
+                kit::BuiltButton done = kit::MakeButton(root, "ButtonDone", {0.5f, 0}, {0, 60},
+                                                        {260, 72}, "_DIALOG_BUTTON_DONE", 28);
+                dialog->templateBtn = VersionButtonTemplate();
+                dialog->container = engine::Ref<GameObject>(column);
+                dialog->closeButton = engine::Ref<engine::Button>(close.button);
+                dialog->doneButton = engine::Ref<engine::Button>(done.button);
+                kit::OnClick(close.button, dialog, [](DialogSelectGameVersion& d) {
+                    d.OnCloseClicked(std::string(BaseGameDialog::BUTTON_ACTION_CLOSE));
+                });
+                kit::OnClick(done.button, dialog, &DialogSelectGameVersion::OnBtnDonePressed);
+            }};
 }
 
 }  // namespace scenes

@@ -25,4 +25,11 @@ engine::Prefab CoverTemplate();
 // ChooseGameScene, its heading and a horizontal scroll view "Covers" holding the covers.
 void BuildChooseGameScene(engine::Scene& scene);
 
+// One row of the ROM-version dialog: a button with a LanguageButton, its "Label" and "Tick".
+engine::Prefab VersionButtonTemplate();
+
+// The ROM-version dialog (DialogSelectGameVersion): "Title", the row column "Versions",
+// "ButtonClose" and "ButtonDone". No screen of this title opens it.
+engine::Prefab VersionDialogTemplate();
+
 }  // namespace scenes

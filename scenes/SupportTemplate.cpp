@@ -337,6 +337,21 @@ void BuildPrompt(GameObject& root) {
     ok.label->fontStyle = engine::FontStyle::Bold;
     prompt->btnOk = ok.button;
     prompt->txtOk = ok.label;
+    // Keys and pads stay inside the prompt: the screens behind it are still live.
+    auto link = [](engine::Selectable* from, engine::Selectable* up, engine::Selectable* down,
+                   engine::Selectable* left, engine::Selectable* right) {
+        from->navigation.mode = engine::Navigation::Mode::Explicit;
+        from->navigation.selectOnUp = engine::Ref<engine::Selectable>(up);
+        from->navigation.selectOnDown = engine::Ref<engine::Selectable>(down);
+        from->navigation.selectOnLeft = engine::Ref<engine::Selectable>(left);
+        from->navigation.selectOnRight = engine::Ref<engine::Selectable>(right);
+    };
+    engine::Selectable* close = prompt->btnCloseHelpPanel.get();
+    engine::Selectable* name = prompt->inputName.get();
+    link(close, nullptr, name, nullptr, nullptr);
+    link(name, close, skip.button, nullptr, nullptr);
+    link(skip.button, name, nullptr, nullptr, ok.button);
+    link(ok.button, name, nullptr, skip.button, nullptr);
     prompt->keyLocalize_label_name = "SUPPORT_LABEL_NAME";
     prompt->keyLocalize_button_confirm = "SUPPORT_BUTTON_CONFIRM";
     prompt->keyLocalize_button_skip = "SUPPORT_BUTTON_SKIP";

@@ -69,6 +69,12 @@ SdlEvents::SdlEvents(World& world, host::InputBridge& input, Wiring wiring)
         Log::Info(std::string("desktop: no game controllers: ") + SDL_GetError());
     if (!(flags_ & SDL_INIT_EVENTS))
         Log::Warning(std::string("desktop: SDL events did not start: ") + SDL_GetError());
+    // With a window, typed text comes from SDL's text input (the keyboard layout's own
+    // characters).
+    if ((flags_ & SDL_INIT_EVENTS) && SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_StartTextInput();
+        input_.OnTextInput(true);
+    }
 }
 
 SdlEvents::~SdlEvents() {
@@ -143,6 +149,9 @@ void SdlEvents::Handle(const SDL_Event& e) {
             input_.OnKey(key, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_TEXTINPUT:
+            input_.OnText(e.text.text);
+            break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger's copy
             input_.OnMouseMove(at(e.motion.x, e.motion.y));

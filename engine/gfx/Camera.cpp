@@ -93,7 +93,14 @@ int Camera::pixelHeight() const {
     return std::max(1, Screen::height());
 }
 float Camera::aspect() const {
+    if (aspect_ > 0) return aspect_;
     return static_cast<float>(pixelWidth()) / pixelHeight();
+}
+void Camera::SetAspect(float value) {
+    aspect_ = value > 0 ? value : 0;
+}
+void Camera::ResetAspect() {
+    aspect_ = 0;
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {

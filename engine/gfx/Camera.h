@@ -39,7 +39,10 @@ public:
 
     int pixelWidth() const;
     int pixelHeight() const;
+    // Width over height: the screen's, unless set (until ResetAspect).
     float aspect() const;
+    void SetAspect(float value);
+    void ResetAspect();
     // Screen pixels (lower-left origin); z is the distance in front of the camera.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToScreenPoint(Vector3 world) const;
@@ -52,6 +55,9 @@ public:
 
     void OnEnable() final;
     void OnDisable() final;
+
+private:
+    float aspect_ = 0;  // 0: follow the screen
 };
 
 // Screen pixels (lower-left origin) to the main camera's world and back; without a main camera,

@@ -58,6 +58,14 @@ void InputBridge::OnKey(Key key, bool down) {
         InputSystem::ReleaseKey(key, keyboard_);
 }
 
+void InputBridge::OnText(const std::string& utf8) {
+    InputSystem::TypeText(utf8, keyboard_);
+}
+
+void InputBridge::OnTextInput(bool delivered) {
+    InputSystem::SetTextInput(delivered, keyboard_);
+}
+
 void InputBridge::OnMouseMove(Vector2 position) {
     mousePos_ = position;
     InputSystem::MouseMove(mousePos_, mouse_);

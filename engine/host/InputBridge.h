@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -27,6 +28,9 @@ public:
     InputBridge& operator=(const InputBridge&) = delete;
 
     void OnKey(Key key, bool down);
+    // Text from the platform's text input (UTF-8), and whether the platform delivers it.
+    void OnText(const std::string& utf8);
+    void OnTextInput(bool delivered);
     void OnMouseMove(Vector2 position);
     void OnMouseButton(Vector2 position, MouseButton button, bool down);
     void OnMouseWheel(Vector2 delta);

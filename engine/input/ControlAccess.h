@@ -30,6 +30,8 @@ struct ControlAccess {
     static TouchPhase& Phase(TouchControl& t) { return t.phase_; }
     static int& TapCount(TouchControl& t) { return t.tapCount_; }
     static double& StartTime(TouchControl& t) { return t.startTime_; }
+    static float& Pressure(TouchControl& t) { return t.pressure_; }
+    static float& MaximumPressure(TouchControl& t) { return t.maximumPossiblePressure_; }
     static void CopyTouch(TouchControl& to, const TouchControl& from) { to.CopyFrom(from); }
 };
 

@@ -169,6 +169,8 @@ void TouchControl::CopyFrom(const TouchControl& o) {
     phase_ = o.phase_;
     tapCount_ = o.tapCount_;
     startTime_ = o.startTime_;
+    pressure_ = o.pressure_;
+    maximumPossiblePressure_ = o.maximumPossiblePressure_;
     auto copy = [](Vector2Control* to, const Vector2Control* from) {
         ControlAccess::Store(*to, {from->x().stored(), from->y().stored()});
     };

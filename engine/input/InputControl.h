@@ -221,6 +221,10 @@ public:
     // Quick taps in a row at about the same place count up: 1, 2, 3, ...
     int tapCount() const { return tapCount_; }
     double startTime() const { return startTime_; }
+    // How hard the finger presses, and the most the screen can report (both 1 on a screen
+    // without pressure, see Touchscreen::pressureSupported).
+    float pressure() const { return pressure_; }
+    float maximumPossiblePressure() const { return maximumPossiblePressure_; }
     bool isInProgress() const {
         return phase_ == TouchPhase::Began || phase_ == TouchPhase::Moved ||
                phase_ == TouchPhase::Stationary;
@@ -241,6 +245,8 @@ protected:
     TouchPhase phase_ = TouchPhase::None;
     int tapCount_ = 0;
     double startTime_ = 0;
+    float pressure_ = 1;
+    float maximumPossiblePressure_ = 1;
 
 private:
     Vector2Control* position_ = nullptr;

@@ -235,6 +235,8 @@ std::vector<Touch> Touchscreen::activeTouches() const {
         c.startPosition = t->startPosition().ReadValue();
         c.tapCount = t->tapCount();
         c.startTime = t->startTime();
+        c.pressure = t->pressure();
+        c.maximumPossiblePressure = t->maximumPossiblePressure();
         out.push_back(c);
     }
     return out;

@@ -71,10 +71,21 @@ public:
     ButtonControl& escapeKey() const { return (*this)[Key::Escape]; }
     ButtonControl& enterKey() const { return (*this)[Key::Enter]; }
     ButtonControl& spaceKey() const { return (*this)[Key::Space]; }
+    // The text the platform's text input typed during this frame (UTF-8, in order), as the
+    // keyboard layout and input method made it.
+    const std::string& typedText() const { return typedText_; }
+    // Whether the platform delivers typed text to this keyboard (a desktop window does); where
+    // it does not, text fields map keys to characters themselves.
+    bool hasTextInput() const { return textInput_; }
+
+protected:
+    void BeginFrame() override { typedText_.clear(); }
 
 private:
     friend class InputSystem;
     Keyboard(std::string name, bool native);
+    std::string typedText_;
+    bool textInput_ = false;
     std::array<ButtonControl*, static_cast<size_t>(Key::Count)> keys_{};
     ButtonControl* anyKey_ = nullptr;
     std::unique_ptr<ButtonControl> none_;
@@ -206,6 +217,8 @@ struct Touch {
     Vector2 startPosition;
     int tapCount = 0;
     double startTime = 0;
+    float pressure = 1;
+    float maximumPossiblePressure = 1;
     bool isInProgress() const {
         return phase == TouchPhase::Began || phase == TouchPhase::Moved ||
                phase == TouchPhase::Stationary;
@@ -222,6 +235,9 @@ public:
     static inline double tapTime = 0.3;
     static inline double multiTapDelay = 0.5;
     static inline float tapRadius = 40;
+    // Whether the device's screens report how hard a finger presses (the desktop's do not;
+    // tests set it). Without it every touch reads pressure 1 of at most 1.
+    static inline bool pressureSupported = false;
 
     static Touchscreen* current();
     TouchControl& primaryTouch() const { return *primary_; }

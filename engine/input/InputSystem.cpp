@@ -145,6 +145,7 @@ void InputSystem::ResetState() {
     }
     UIActions::Reset();
     Haptics::Reset();
+    Touchscreen::pressureSupported = false;
     s.devices.clear();
     s.disconnected.clear();
     s.virtuals.clear();
@@ -481,6 +482,19 @@ void InputSystem::ReleaseKey(Key key, Keyboard* keyboard) {
     });
 }
 
+void InputSystem::TypeText(std::string utf8, Keyboard* keyboard) {
+    if (utf8.empty()) return;
+    Queue([text = std::move(utf8), keyboard] {
+        if (Keyboard* k = keyboard ? keyboard : S().keyboard) k->typedText_ += text;
+    });
+}
+
+void InputSystem::SetTextInput(bool delivered, Keyboard* keyboard) {
+    Queue([delivered, keyboard] {
+        if (Keyboard* k = keyboard ? keyboard : S().keyboard) k->textInput_ = delivered;
+    });
+}
+
 void InputSystem::SetButtonValue(GamepadButton button, float value, Gamepad* pad) {
     Queue([button, value, pad] {
         if (Gamepad* g = pad ? pad : S().gamepad)
@@ -554,6 +568,19 @@ void InputSystem::TouchCancel(int id, Touchscreen* screen) {
     Queue([=] { ApplyTouch(screen, kTouchCancel, id, {}); });
 }
 
+void InputSystem::TouchPressure(int id, float pressure, float maximum, Touchscreen* screen) {
+    Queue([=] {
+        Touchscreen* ts = screen ? screen : S().touchscreen;
+        if (!ts) return;
+        for (auto* c : ts->touches())
+            if (c->isInProgress() && c->touchId() == id) {
+                ControlAccess::Pressure(*c) = pressure;
+                ControlAccess::MaximumPressure(*c) = maximum;
+                ts->SyncPrimary();
+            }
+    });
+}
+
 void InputSystem::ApplyTouch(Touchscreen* screen, int kind, int id, Vector2 pos) {
     Touchscreen* ts = screen ? screen : S().touchscreen;
     if (!ts || !ts->added_ || !ts->enabled_) return;
@@ -588,6 +615,8 @@ void InputSystem::ApplyTouch(Touchscreen* screen, int kind, int id, Vector2 pos)
         ControlAccess::Phase(*t) = TouchPhase::Began;
         ControlAccess::TapCount(*t) = follows ? last.count + 1 : 1;
         ControlAccess::StartTime(*t) = now;
+        ControlAccess::Pressure(*t) = 1;
+        ControlAccess::MaximumPressure(*t) = 1;
         ControlAccess::Store(t->position(), pos);
         ControlAccess::Store(t->startPosition(), pos);
         ControlAccess::Store(t->delta(), {0, 0});

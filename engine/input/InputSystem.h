@@ -70,6 +70,9 @@ public:
 
     static void PressKey(Key key, Keyboard* keyboard = nullptr);
     static void ReleaseKey(Key key, Keyboard* keyboard = nullptr);
+    // Text typed through the platform's text input, and whether the platform delivers it.
+    static void TypeText(std::string utf8, Keyboard* keyboard = nullptr);
+    static void SetTextInput(bool delivered, Keyboard* keyboard = nullptr);
     static void PressButton(GamepadButton button, Gamepad* pad = nullptr);
     static void ReleaseButton(GamepadButton button, Gamepad* pad = nullptr);
     static void SetButtonValue(GamepadButton button, float value, Gamepad* pad = nullptr);
@@ -80,6 +83,10 @@ public:
     static void TouchMove(int touchId, Vector2 screenPosition, Touchscreen* screen = nullptr);
     static void TouchUp(int touchId, Vector2 screenPosition, Touchscreen* screen = nullptr);
     static void TouchCancel(int touchId, Touchscreen* screen = nullptr);
+    // The pressure of a finger that is down, and the most its screen reports (a finger starts
+    // at 1 of 1); a finger that is not down is skipped.
+    static void TouchPressure(int touchId, float pressure, float maximumPossiblePressure,
+                              Touchscreen* screen = nullptr);
 
     static void MouseMove(Vector2 screenPosition, Mouse* mouse = nullptr);
     static void MousePress(MouseButton button = MouseButton::Left, Mouse* mouse = nullptr);

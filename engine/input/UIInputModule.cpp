@@ -49,7 +49,8 @@ char Typed(Key key, bool shift) {
 
 }  // namespace
 
-// A focused text field takes the keyboard: typed keys edit it, Enter or Escape ends the edit.
+// A focused text field takes the keyboard: typed text (or keys) edit it, Enter or Escape ends
+// the edit.
 bool UIInputModule::TypeIntoFocusedField(EventSystem& events) {
     GameObject* selected = events.currentSelectedGameObject();
     auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
@@ -58,6 +59,9 @@ bool UIInputModule::TypeIntoFocusedField(EventSystem& events) {
     if (!keyboard) return true;
     const bool shift =
         (*keyboard)[Key::LeftShift].isPressed() || (*keyboard)[Key::RightShift].isPressed();
+    // The platform's text where it delivers it; else the keys by a US layout.
+    const bool platformText = keyboard->hasTextInput();
+    if (platformText && !keyboard->typedText().empty()) field->Type(keyboard->typedText());
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
         const Key key = static_cast<Key>(k);
         if (!(*keyboard)[key].wasPressedThisFrame()) continue;
@@ -70,7 +74,7 @@ bool UIInputModule::TypeIntoFocusedField(EventSystem& events) {
                 field->DeactivateInputField();
         } else if (key == Key::Escape) {
             field->DeactivateInputField();
-        } else if (char c = Typed(key, shift)) {
+        } else if (char c = platformText ? 0 : Typed(key, shift)) {
             field->Type(std::string(1, c));
         }
     }

@@ -18,11 +18,23 @@ class Text;
 class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     enum class LineType { SingleLine = 0, MultiLineNewline = 1 };
+    // The on-screen keyboard the field asks for while focused.
+    enum class KeyboardType {
+        Default = 0,
+        ASCIICapable = 1,
+        NumbersAndPunctuation = 2,
+        URL = 3,
+        NumberPad = 4,
+        PhonePad = 5,
+        NamePhonePad = 6,
+        EmailAddress = 7,
+    };
 
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     int characterLimit = 0;
     LineType lineType = LineType::SingleLine;
+    KeyboardType keyboardType = KeyboardType::Default;
     // The on-screen keyboard's suggestions and corrections, where the device has them.
     bool autocorrection = false;
     Event<const std::string&> onValueChanged;

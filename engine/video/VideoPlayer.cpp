@@ -25,6 +25,11 @@ std::map<std::string, VideoPlayer::Script>& Scripts() {
     return scripts;
 }
 
+std::map<std::string, double>& PrepareDelays() {
+    static std::map<std::string, double> delays;
+    return delays;
+}
+
 // A name on disk when it is a path that exists there, else a resource name.
 std::optional<std::vector<uint8_t>> ReadNamed(const std::string& name) {
     if (std::filesystem::path(name).is_absolute()) return Files::ReadAll(name);
@@ -62,12 +67,17 @@ void VideoPlayer::SetScript(const std::string& url, Script script) {
     Scripts()[url] = script;
 }
 
+void VideoPlayer::SetPrepareDelay(const std::string& url, double seconds) {
+    PrepareDelays()[url] = seconds;
+}
+
 void VideoPlayer::ClearScripts() {
     Scripts().clear();
+    PrepareDelays().clear();
 }
 
 void VideoPlayer::Prepare() {
-    if (prepared_) return;
+    if (prepared_ || readyAt_ >= 0) return;
     auto it = Scripts().find(url);
     script_ = it == Scripts().end() ? Script::Normal : it->second;
     if (script_ == Script::NeverPrepares) return;
@@ -76,18 +86,27 @@ void VideoPlayer::Prepare() {
         Log::Warning("VideoPlayer: cannot read the clip '" + url + "'");
         return;
     }
+    if (auto delay = PrepareDelays().find(url); delay != PrepareDelays().end()) {
+        readyAt_ = Time::time() + delay->second;
+        return;
+    }
     prepared_ = true;
 }
 
+bool VideoPlayer::isPrepared() const {
+    if (!prepared_ && readyAt_ >= 0 && Time::time() >= readyAt_) prepared_ = true;
+    return prepared_;
+}
+
 double VideoPlayer::length() const {
-    return prepared_ && clip_ ? clip_->length() : 0;
+    return isPrepared() && clip_ ? clip_->length() : 0;
 }
 
 void VideoPlayer::Play() {
     Prepare();
     playing_ = true;
     ended_ = false;
-    if (prepared_ && frame_ < 0) Show(0);
+    if (isPrepared() && frame_ < 0) Show(0);
 }
 
 void VideoPlayer::Stop() {
@@ -111,7 +130,7 @@ void VideoPlayer::Start() {
 }
 
 void VideoPlayer::Update() {
-    if (!playing_ || !prepared_ || !clip_) return;
+    if (!playing_ || !isPrepared() || !clip_) return;
     time_ += Time::deltaTime();
     const int count = static_cast<int>(clip_->frames.size());
     int frame = static_cast<int>(time_ * clip_->fps);

@@ -32,6 +32,8 @@ public:
     // What tests make a clip do in place of its frames.
     enum class Script { Normal, NeverPrepares, NeverEnds };
     static void SetScript(const std::string& url, Script script);
+    // A clip that takes `seconds` of game time from Prepare to being prepared.
+    static void SetPrepareDelay(const std::string& url, double seconds);
     static void ClearScripts();
 
     std::string url;
@@ -41,7 +43,7 @@ public:
     Event<VideoPlayer*> loopPointReached;
 
     void Prepare();
-    bool isPrepared() const { return prepared_; }
+    bool isPrepared() const;
     bool isPlaying() const { return playing_; }
     void Play();
     void Stop();
@@ -59,7 +61,8 @@ private:
     void Show(int frame);
     std::shared_ptr<VideoClip> clip_;
     Script script_ = Script::Normal;
-    bool prepared_ = false;
+    mutable bool prepared_ = false;
+    double readyAt_ = -1;  // game time at which a delayed preparation is done; -1: none
     bool playing_ = false;
     bool ended_ = false;
     double time_ = 0;

@@ -2,6 +2,7 @@
 // and serves on 127.0.0.1 (at a port the system picks) until it gets SIGINT or SIGTERM.
 //   studio_backend [--data DIR] [--game-key KEY] [--config FILE] [--controller-mapping FILE]
 //                  [--match-port PORT]  (the match server on 127.0.0.1 the lobby names)
+//                  [--subscriber MAIL]...  (an address the newsletter list holds, subscribed)
 // With --data its accounts, tokens and cells are kept in DIR across runs; without, in memory.
 // A database that is damaged or held by another backend is reported in one line on stderr and
 // the program exits with 1.
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "servers/backend/StudioBackend.h"
 
@@ -27,7 +29,7 @@ std::optional<std::string> ReadFile(const char* path) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: studio_backend [--data DIR] [--game-key KEY] [--config FILE] "
-                 "[--controller-mapping FILE] [--match-port PORT]\n");
+                 "[--controller-mapping FILE] [--match-port PORT] [--subscriber MAIL]...\n");
     return 2;
 }
 }  // namespace
@@ -36,12 +38,15 @@ int main(int argc, char** argv) {
     std::string dataDir, gameKey;
     int matchPort = 0;
     std::optional<std::string> config, mapping;
+    std::vector<std::string> subscribers;
     for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return Usage();
         if (arg == "--data") {
             dataDir = value;
+        } else if (arg == "--subscriber") {
+            subscribers.emplace_back(value);
         } else if (arg == "--game-key") {
             gameKey = value;
         } else if (arg == "--match-port") {
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
     if (matchPort) backend->lobby().SetMatchServer("127.0.0.1", matchPort);
     if (config) backend->SetConfigText(*config);
     if (mapping) backend->SetControllerMappingText(*mapping);
+    for (const std::string& mail : subscribers) backend->SetSubscriber(mail);
     if (!backend->running()) {
         std::fprintf(stderr, "studio_backend: could not listen on 127.0.0.1\n");
         return 1;

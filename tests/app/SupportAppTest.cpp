@@ -21,10 +21,10 @@ using vh::test::ShellRun;
 
 const char* kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS ";
 
-// Into the pause menu (as DesktopPlayTest), Settings, then Help (fourth row, right).
+// Into the pause menu (as DesktopPlayTest), Settings, then Help (fourth row).
 const std::string kIntoHelp =
     "enter@60,enter@120,escape@200,escape@260,enter@340,downArrow@380,downArrow@400,enter@430,"
-    "downArrow@480,downArrow@500,downArrow@520,rightArrow@540,enter@570";
+    "downArrow@480,downArrow@500,downArrow@520,enter@570";
 // "ro" into the name field, OK: refused. Back into the field, "bin", OK: taken.
 const std::string kNameTooShort = "r@600,o@610,enter@620,downArrow@640,rightArrow@660,enter@680";
 const std::string kNameTaken =

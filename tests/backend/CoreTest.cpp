@@ -8,6 +8,7 @@
 #include "engine/io/Device.h"
 #include "engine/io/Prefs.h"
 #include "engine/io/SecretStore.h"
+#include "engine/net/Url.h"
 #include "tests/backend/BackendFixture.h"
 
 using namespace vh::test;
@@ -305,7 +306,7 @@ TEST_F(BackendTest, NoSecretReachesTheLog) {
     backend->SetSubscriber(mail);
     int answers = 0;
     sdk->sendSubcriberMail(
-        mail, [&](const std::string&) { ++answers; },
+        engine::net::EncodeComponent(mail), [&](const std::string&) { ++answers; },
         [&](const std::string&, const std::string&) { ++answers; });
     backend->Script(be::kLoginGoogle, Scripted::HttpError(500));
     Answer<TokenResult> refused;

@@ -301,36 +301,46 @@ TEST_F(BackendTest, NewsletterCheck) {
         return o;
     };
 
+    // The caller escapes the address; the client adds no escaping of its own.
     const std::string odd = "a/b?c#d@example.com";
     backend->SetSubscriber(odd);
-    auto subscribed = check(odd);
+    auto subscribed = check("a%2Fb%3Fc%23d%40example%2Ecom");
     EXPECT_EQ(subscribed.status, "subscribed");
     auto r = backend->Last(be::kNewsletter);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->method, "GET");
-    EXPECT_EQ(r->rawPath, "/api/common/mailchimp/subscribed/a%2Fb%3Fc%23d%40example.com");
+    EXPECT_EQ(r->rawPath, "/api/common/mailchimp/subscribed/a%2Fb%3Fc%23d%40example%2Ecom");
     EXPECT_EQ(r->segments.back(), odd);
     EXPECT_TRUE(r->header("X-Game") == kGameKey);
     EXPECT_FALSE(r->hasHeader("X-Authorization"));
 
+    // Text that is not one escaped segment is refused before anything is sent.
+    const size_t sent = backend->Requests(be::kNewsletter).size();
+    for (const char* unescaped : {"a/b@example.com", "a@example.com", "a%4", "a%zz", ""}) {
+        auto refusedText = check(unescaped);
+        EXPECT_EQ(refusedText.code, "102") << unescaped;
+        EXPECT_EQ(refusedText.status, "") << unescaped;
+    }
+    EXPECT_EQ(backend->Requests(be::kNewsletter).size(), sent);
+
     // Only "subscribed" exactly; otherwise the problem record's title and detail.
     backend->SetSubscriber("case@example.com", "Subscribed");
-    auto otherCase = check("case@example.com");
+    auto otherCase = check("case%40example.com");
     EXPECT_EQ(otherCase.code, "");
     EXPECT_EQ(otherCase.message, "");
-    auto unknown = check("nobody@example.com");
+    auto unknown = check("nobody%40example.com");
     EXPECT_EQ(unknown.code, "Resource Not Found");
     EXPECT_EQ(unknown.message, "The requested resource could not be found.");
 
     backend->Script(be::kNewsletter, Scripted::HttpError(500));
-    EXPECT_EQ(check("x@example.com").code, "102");
+    EXPECT_EQ(check("x%40example.com").code, "102");
     backend->Script(be::kNewsletter, Scripted::Envelope(500, 77, "Bad"));
-    auto refused = check("x@example.com");
+    auto refused = check("x%40example.com");
     EXPECT_EQ(refused.code, "77");
     EXPECT_EQ(refused.message, "Bad");
     backend->Script(be::kNewsletter,
                     Scripted::Envelope(200, 0, "Success", R"({"status":"subscribed"})"));
-    auto notText = check("x@example.com");
+    auto notText = check("x%40example.com");
     EXPECT_EQ(notText.code, "102");
     EXPECT_EQ(notText.message, "Invalid reply");
 }

@@ -41,8 +41,8 @@ TEST(StartupAppTest, AFreshStartGoesLogoSplashAgeGate) {
     auto run = vh::test::Shell(kRun + "--frames 60 --data " + data.path().string() +
                                " --screenshot " + logo + " --at-frame 50");
     ASSERT_EQ(run.code, 0) << run.output;
-    // The logo clip's white centre.
-    EXPECT_GT(Pixel(logo, 640, 360)[0], 200);
+    // The white centre of the logo clip's emblem.
+    EXPECT_GT(Pixel(logo, 640, 260)[0], 200);
     run = vh::test::Shell(kRun + "--frames 1000 --data " + data.path().string() + " --screenshot " +
                           gate + " --at-frame 990");
     ASSERT_EQ(run.code, 0) << run.output;
@@ -76,9 +76,9 @@ TEST(StartupAppTest, WithEverythingAnsweredTheSecondCoverOpensTheSecondTitle) {
                           data.path().string() + " --screenshot " + menu + " --at-frame 1090");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(Pref(data.path(), GameConfigs::KEY_INDEX_GAME), 1);
-    // The main menu's blue Start button.
+    // The second title's main menu: its red Start button.
     const auto start = Pixel(menu, 560, 420);
-    EXPECT_GT(start[2], start[0] + 60) << "not the main menu";
+    EXPECT_GT(start[0], start[2] + 60) << "not the second title's main menu";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/video/VideoPlayer.h"
 #include "framework/GameConfigs.h"
+#include "framework/GameManager.h"
 #include "framework/SceneController.h"
 #include "frontend/LogoTolvo.h"
 #include "frontend/SplashScene.h"
@@ -107,6 +108,7 @@ TEST_F(StartupTest, TheStartModesWaitForOneTwoOrThreeTasks) {
         Online(c.online);
         GameConfigs::SetConsentAccepted(c.consent);
         ASSERT_TRUE(OpenSplash());
+        EXPECT_EQ(GameManager::instance()->SplashScene(), splash.get());
         EXPECT_EQ(splash->fullValue(), c.full);
         // Offline the feeds fail at once and count as done; online the third task waits.
         EXPECT_EQ(splash->countProcessInit(), c.online ? 2 : c.full);

@@ -29,6 +29,7 @@
 #include "scenes/PauseMenuTemplate.h"
 #include "scenes/PlaySceneTemplates.h"
 #include "scenes/SaveLoadTemplates.h"
+#include "scenes/SettingsTemplates.h"
 #include "tests/emulation/flows/FlowsFixture.h"
 
 using namespace flowstest;
@@ -153,6 +154,12 @@ TEST_F(TemplatesTest, EveryDialogShowsATextOnEachButtonAndLabelInAllLanguages) {
         {"two-player how-to", [&] { return Open(scenes::MultiplayerTemplates::HowTo(), ""); }},
         {"graphics settings", [&] { return Open(scenes::GraphicsSettingsTemplate(), ""); }},
         {"pause menu", [&] { return Open(scenes::PauseMenuTemplate(), ""); }},
+        {"settings", [&] { return Open(scenes::SettingsTemplates::Settings(), ""); }},
+        {"information", [&] { return Open(scenes::SettingsTemplates::Information(), ""); }},
+        {"credits", [&] { return Open(scenes::SettingsTemplates::Credits(), ""); }},
+        {"submenu", [&] { return Open(scenes::SettingsTemplates::Submenu(), ""); }},
+        {"sign-in", [&] { return Open(scenes::SettingsTemplates::Login(), ""); }},
+        {"message form", [&] { return Open(scenes::SettingsTemplates::SendMessage(), ""); }},
         {"settings, from the pause menu",
          [&]() -> BaseGameDialog* {
              BaseGameDialog* pause = Open(scenes::PauseMenuTemplate(), "");

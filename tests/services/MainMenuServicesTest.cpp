@@ -12,6 +12,7 @@
 #include "engine/io/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Prefs.h"
+#include "engine/video/VideoPlayer.h"
 #include "framework/GameConfigs.h"
 #include "platform/sdk/AdsSdk.h"
 #include "platform/sdk/LocalNotifications.h"
@@ -54,6 +55,11 @@ protected:
         engine::Scenes::Register(scenes::kMainMenuScene, &scenes::BuildMainMenuScene);
         world().LoadSceneNow(scenes::kMainMenuScene);
         Frame(3);
+        // Past the logo's intro, with the background clip stopped: the menu's picture holds
+        // still.
+        Run(1.6);
+        for (auto* video : world().FindObjectsOfType<engine::VideoPlayer>()) video->Stop();
+        Frame();
         analytics = AnalyticsManager::instance();
         firebase = FirebaseManager::instance();
         notifications = NotificationManager::instance();
@@ -67,8 +73,8 @@ protected:
 };
 
 TEST_F(MainMenuServicesTest, ADueReminderShowsItsBannerOverTheMainMenuAndTheToastItsText) {
-    SetNow(Utc(2026, 3, 12, 16, 20));
     OpenMainMenu();
+    SetNow(Utc(2026, 3, 12, 16, 20));
     // As the splash and then the main menu will: the start after consent, then the reminders.
     GiveConsent(true);
     StartServices();

@@ -154,4 +154,21 @@ TEST(StudioBackendProgramTest, TheLobbyNamesTheMatchServerGivenByItsPort) {
     }
 }
 
+// The newsletter list holds the addresses given with --subscriber; others are not found.
+TEST(StudioBackendProgramTest, TheNewsletterListHoldsTheGivenSubscribers) {
+    ServerProcess backend;
+    ASSERT_TRUE(backend.Start(STUDIO_BACKEND_PROGRAM, {"--game-key", kKey, "--subscriber",
+                                                       "a.b@c.d", "--subscriber", "e@f.g"}));
+    httplib::Client c("127.0.0.1", backend.port());
+    const httplib::Headers game{{"X-Game", kKey}};
+    auto member = [&](const std::string& path) {
+        json text = Data(c.Get("/api/common/mailchimp/subscribed/" + path, game));
+        return text.is_string() ? json::parse(text.get<std::string>(), nullptr, false) : json();
+    };
+    EXPECT_EQ(member("a%2Eb%40c%2Ed").value("status", ""), "subscribed");
+    EXPECT_EQ(member("e%40f.g").value("status", ""), "subscribed");
+    EXPECT_EQ(member("x%40y.z").value("title", ""), "Resource Not Found");
+    EXPECT_EQ(backend.Stop(), 0);
+}
+
 }  // namespace

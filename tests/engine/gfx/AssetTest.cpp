@@ -141,6 +141,15 @@ TEST_F(AssetTest, OrthographicCameraMapsScreenAndWorld) {
     EXPECT_TRUE(Near(cam->ScreenToWorldPoint({0, 360, 10}), {2 - 5 * 1280.0f / 720, 1, 0}));
     Vector3 w{-1.5f, 3.25f, 100};
     EXPECT_TRUE(Near(cam->ScreenToWorldPoint(cam->WorldToScreenPoint(w)), w));
+    // The aspect follows the screen until set.
+    EXPECT_FLOAT_EQ(cam->aspect(), 1280.0f / 720);
+    cam->SetAspect(1.5f);
+    EXPECT_FLOAT_EQ(cam->aspect(), 1.5f);
+    Screen::SetSize(800, 600);
+    EXPECT_FLOAT_EQ(cam->aspect(), 1.5f);
+    cam->ResetAspect();
+    EXPECT_FLOAT_EQ(cam->aspect(), 800.0f / 600);
+    Screen::SetSize(1280, 720);
 }
 
 TEST_F(AssetTest, ScreenAndWorldGoThroughTheMainCameraElseADefaultOne) {

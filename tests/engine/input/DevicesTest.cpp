@@ -169,6 +169,15 @@ TEST_F(DevicesTest, TouchPhasesAndTaps) {
     EXPECT_EQ(ts->primaryTouch().delta().ReadValue(), (Vector2{10, -10}));
     Step();
     EXPECT_EQ(ts->primaryTouch().delta().ReadValue(), (Vector2{0, 0}));
+    // A finger presses 1 of 1 until its screen reports more; a finger not down is skipped.
+    EXPECT_EQ(ts->primaryTouch().pressure(), 1);
+    InputSystem::TouchPressure(7, 0.5f, 2);
+    InputSystem::TouchPressure(9, 3, 4);
+    Step();
+    EXPECT_EQ(ts->primaryTouch().pressure(), 0.5f);
+    EXPECT_EQ(ts->primaryTouch().maximumPossiblePressure(), 2);
+    EXPECT_EQ(ts->activeTouches().at(0).pressure, 0.5f);
+    EXPECT_EQ(ts->touchCount(), 1);
 
     // A second finger; the first stays primary.
     InputSystem::TouchDown(8, {500, 500});

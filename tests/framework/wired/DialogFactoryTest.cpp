@@ -316,11 +316,13 @@ TEST_F(DialogFactoryTest, SubscribeDialogUsesTheRememberedOpenerAndValidatesTheA
     EXPECT_EQ(gm()->DialogSubscribeShownCount(), 1);
     EXPECT_EQ(player.Find(d, "Title")->GetComponent<engine::Text>()->text,
               UnicodeText::ToUpper(L::LoadKey("_SUBSCRIBE_NEWS_TITLE")));
-    d->emailInputField->text = "@example.com";
+    ASSERT_TRUE(player.Press(d, "PrivacyPolicy1/Box"));
+    ASSERT_TRUE(player.Press(d, "PrivacyPolicy2/Box"));
+    d->emailInputField->SetText("@example.com");
     ASSERT_TRUE(player.Press(d, "ButtonOK"));
     EXPECT_EQ(d->txtError->text, L::LoadKey("_SUBSCRIBE_NEWS_EMAIL_INVALID"));
     EXPECT_TRUE(calls.empty());
-    d->emailInputField->text = "a@b.c";
+    d->emailInputField->SetText("a@b.c");
     ASSERT_TRUE(player.Press(d, "ButtonOK"));
     EXPECT_EQ(d->txtError->text, "");
     EXPECT_EQ(calls, std::vector<std::string>{"subscribe:a@b.c"});

@@ -125,7 +125,7 @@ TEST_F(SceneChangeTest, StartingPlayStopsTheMenuMusicRemovesTheBannerAndGoesToGa
         auto* menu = scenes::BuildScreenCanvas<MainMenuScene>();
         auto* region = engine::GameObject::Create("RegionStart", menu->gameObject())
                            ->AddComponent<RegionStart>();
-        region->mainMenu = menu;
+        region->SetMainMenu(menu);
         menu->_regionStart = region;
     });
     engine::Scenes::Register("Game", &vh::test::BuildFrameworkFixtureNextScene);
