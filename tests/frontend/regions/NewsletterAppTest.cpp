@@ -89,19 +89,23 @@ protected:
 TEST_F(NewsletterAppTest, FromTheMainMenuAnAddressTypedAndSentSignsUp) {
     vh::test::ServerProcess backend;
     ASSERT_TRUE(backend.Start(STUDIO_BACKEND_PROGRAM, {"--subscriber", "a.b@c.d"}));
-    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
-                            "VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
-                            SettingsFor(backend.firstLine()).string() + " " + VH_APP +
-                            " --headless --scene MainMenu --size 1280x720 --data " +
-                            data.string();
+    const std::string run =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
+        "VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
+        SettingsFor(backend.firstLine()).string() + " " + VH_APP +
+        " --headless --scene MainMenu --size 1280x720 --data " + data.string();
 
     // The newsletter button, then in its dialog: up from the first box to the field, Enter
     // to type, the address, Enter; down and Enter on each agreement box; down twice to OK.
     KeyScript keys(kMenuReady);
     for (const char* key : kToNewsletterButton) keys.Tap(key);
     keys.Tap("enter", 40).Tap("upArrow").Tap("enter").Type("a.b@c.d").Tap("enter");
-    keys.Tap("downArrow").Tap("enter").Tap("downArrow").Tap("enter").Tap("downArrow").Tap(
-        "downArrow");
+    keys.Tap("downArrow")
+        .Tap("enter")
+        .Tap("downArrow")
+        .Tap("enter")
+        .Tap("downArrow")
+        .Tap("downArrow");
     const int beforeOk = keys.frame();
     keys.Tap("enter");
     const std::string dialogShot = (dir.path() / "newsletter.png").string();
