@@ -16,7 +16,6 @@
 #include "services/AnalyticsManager.h"
 #include "services/KestrelAdsBannerController.h"
 #include "services/KestrelAdsInterstitialController.h"
-#include "services/WebviewManager.h"
 
 namespace {
 
@@ -35,19 +34,6 @@ void SetSingle() {
 }
 
 }  // namespace
-
-// The contact page in the in-app web view, the banner hidden; when it closes, the start dialog
-// opens again.
-void RegionStart::OpenContactPage() {
-    if (auto* ads = AdsManager::instance(); ads && ads->bannerController)
-        ads->bannerController->Hide();
-    auto* web = WebviewManager::instance();
-    if (!web) return;
-    engine::Ref<RegionStart> self(this);
-    web->Show(web->LinkContact(), [self] {
-        if (self) self->GoToActionPhase("", true);
-    });
-}
 
 void RegionStart::SetMainMenu(MainMenuScene* menu) {
     _mainMenu = menu;
@@ -162,7 +148,8 @@ void RegionStart::OpenAppStoreAndStartCorvane(const std::string&) {
 
 void RegionStart::OpenFeedbackDialog(const std::string&) {
     if (NetworkManager::IsConnect()) {
-        OpenContactPage();
+        // The contact page; when it closes, the menu opens the start dialog again.
+        if (_mainMenu) _mainMenu->OpenContact();
     } else if (auto* gm = GameManager::instance()) {
         engine::Ref<RegionStart> self(this);
         gm->CreateNoInternetDialog(

@@ -50,7 +50,4 @@ public:
     // contact page (online) after which the start dialog opens again.
     void OpenAppStoreAndStartCorvane(const std::string& data);
     void OpenFeedbackDialog(const std::string& data);
-
-private:
-    void OpenContactPage();
 };
