@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 
 #include "crosspromo/VLQPromoDataParser.h"
@@ -48,13 +49,6 @@ void Log(const std::string& text) {
     engine::Log::Info("[CrossPromoManager] " + text);
 }
 
-struct Reply {
-    bool done = false;
-    bool ok = false;
-    std::string body;
-    std::string error;
-};
-
 // The address the setting names, if it is one the manager may ask: https, plain http to
 // 127.0.0.1, or a local path.
 std::string RouterSetting() {
@@ -65,6 +59,61 @@ std::string RouterSetting() {
     if (engine::net::IsHttps(value) || engine::net::IsLoopbackHttp(value)) return value;
     engine::Log::Warning("[CrossPromoManager] the router address is neither https nor local");
     return {};
+}
+
+// The router object of a document (the first member named GameConfigs::xpromo_router), or none
+// when the document is no object or the router has no members.
+const Json* FindRouter(const Json& doc) {
+    if (!doc.is_object()) {
+        Log("router is not a JSON object");
+        return nullptr;
+    }
+    // Only the first member of that name counts.
+    const Json* router = nullptr;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == GameConfigs::xpromo_router) {
+            router = P::GetPropertyAsDic(&doc, it.key());
+            break;
+        }
+    }
+    if (!router || router->empty()) {
+        Log("no router object \"" + GameConfigs::xpromo_router + "\"");
+        return nullptr;
+    }
+    return router;
+}
+
+// The enabled entries of the router's "ads", in order; none on a format error.
+std::optional<std::vector<CrossPromoObject>> BuildEntries(const Json& doc, const Json& router) {
+    std::vector<CrossPromoObject> list;
+    if (const Json* ads = P::GetPropertyAsObjList(&router, "ads")) {
+        for (const Json& element : *ads) {
+            const std::string id = P::TextForm(element).value_or("");
+            const Json* entry = P::GetPropertyAsDic(&doc, id);
+            auto enabled = P::GetPropertyAsBool(entry, "enabled", false);
+            auto width = P::GetPropertyAsInt(entry, "width", 0);
+            auto height = P::GetPropertyAsInt(entry, "height", 0);
+            if (!enabled.ok() || !width.ok() || !height.ok()) {
+                Log("router entry " + id + ": " +
+                    (!enabled.ok() ? enabled.error()
+                     : !width.ok() ? width.error()
+                                   : height.error()));
+                return std::nullopt;
+            }
+            if (!enabled.value()) continue;
+            CrossPromoObject obj;
+            obj.ad_id = id;
+            obj.index = static_cast<int32_t>(list.size());
+            obj.storeLink = P::GetPropertyAsString(entry, "storelink").value_or("");
+            obj.url = P::GetPropertyAsString(entry, "url").value_or("");
+            obj.enabled = true;
+            obj.width = width.value();
+            obj.height = height.value();
+            obj.gifName = P::GetPropertyAsString(entry, "name").value_or("");
+            list.push_back(std::move(obj));
+        }
+    }
+    return list;
 }
 
 }  // namespace
@@ -216,7 +265,6 @@ void CrossPromoManager::Awake() {
 
 void CrossPromoManager::Start() {
     if (instance() != this) return;
-    completedCreateGif = false;
     if (!NetworkManager::IsConnect()) {
         if (storedCompletedCreateGif() && !needRedownload()) {
             SpriteFrames::instance().Init();
@@ -228,6 +276,29 @@ void CrossPromoManager::Start() {
         return;
     }
     StartCoroutine(WaitCountryIndex());
+}
+
+// A plain GET: no player or device id goes with it.
+engine::Routine CrossPromoManager::Fetch(std::string url, size_t maxBytes,
+                                         std::shared_ptr<FetchReply> reply) {
+    if (!http_) {
+        reply->error = "no HTTP client";
+        co_return;
+    }
+    engine::net::HttpRequest request = engine::net::HttpRequest::Get(std::move(url));
+    request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.maxResponseBytes = maxBytes;
+    http_->Send(
+        std::move(request),
+        [reply](const engine::net::HttpResponse& r) {
+            reply->done = true;
+            reply->ok = !r.failed();
+            reply->body = r.body;
+            reply->error = r.errorText();
+        },
+        this);
+    auto done = [&reply] { return reply->done; };
+    co_await engine::Until(done);
 }
 
 engine::Routine CrossPromoManager::WaitCountryIndex() {
@@ -248,28 +319,13 @@ engine::Routine CrossPromoManager::DownloadRouterMeta() {
     SetCompletedCreateGif(false);
     std::string text;
     if (urlRouterMeta.find("://") != std::string::npos) {
-        auto reply = std::make_shared<Reply>();
-        engine::net::HttpRequest request = engine::net::HttpRequest::Get(urlRouterMeta);
-        request.timeoutSeconds = kRequestTimeoutSeconds;
-        request.maxResponseBytes = P::kMaxDocumentBytes;
+        auto reply = std::make_shared<FetchReply>();
         ++routerRequests_;
-        if (http_) {
-            http_->Send(
-                std::move(request),
-                [reply](const engine::net::HttpResponse& r) {
-                    reply->done = true;
-                    reply->ok = !r.failed();
-                    reply->body = r.body;
-                    reply->error = r.errorText();
-                },
-                this);
-            auto done = [&reply] { return reply->done; };
-            co_await engine::Until(done);
-        }
+        co_await Fetch(urlRouterMeta, P::kMaxDocumentBytes, reply);
         if (reply->ok)
             text = std::move(reply->body);
         else
-            Log("router not read: " + (reply->error.empty() ? "no client" : reply->error));
+            Log("router not read: " + reply->error);
     } else if (!urlRouterMeta.empty()) {
         text = engine::Files::ReadText(urlRouterMeta, P::kMaxDocumentBytes).value_or("");
     }
@@ -296,67 +352,17 @@ engine::Routine CrossPromoManager::DownloadRouterMeta() {
         engine::Prefs::SetString(kVersionKey, version);
         engine::Prefs::Save();
     }
-    if (!BuildEntries(*doc, *router)) co_return;
+    // A new, empty list; a format error leaves it so and ends the parse.
+    _listObj.clear();
+    auto entries = BuildEntries(*doc, *router);
+    if (!entries) co_return;
+    _listObj = std::move(*entries);
     for (const CrossPromoObject& entry : _listObj) {
         if (cached && engine::Files::IsFile(DelayPath(entry.index)))
             StartCoroutine(LoadGif(entry));
         else
             StartCoroutine(DownloadGif(entry));
     }
-}
-
-const VLQPromoDataParser::Json* CrossPromoManager::FindRouter(const Json& doc) {
-    if (!doc.is_object()) {
-        Log("router is not a JSON object");
-        return nullptr;
-    }
-    // Only the first member of that name counts.
-    const Json* router = nullptr;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() == GameConfigs::xpromo_router) {
-            router = P::GetPropertyAsDic(&doc, it.key());
-            break;
-        }
-    }
-    if (!router || router->empty()) {
-        Log("no router object \"" + GameConfigs::xpromo_router + "\"");
-        return nullptr;
-    }
-    return router;
-}
-
-bool CrossPromoManager::BuildEntries(const Json& doc, const Json& router) {
-    _listObj.clear();
-    std::vector<CrossPromoObject> list;
-    if (const Json* ads = P::GetPropertyAsObjList(&router, "ads")) {
-        for (const Json& element : *ads) {
-            const std::string id = P::TextForm(element).value_or("");
-            const Json* entry = P::GetPropertyAsDic(&doc, id);
-            auto enabled = P::GetPropertyAsBool(entry, "enabled", false);
-            auto width = P::GetPropertyAsInt(entry, "width", 0);
-            auto height = P::GetPropertyAsInt(entry, "height", 0);
-            if (!enabled.ok() || !width.ok() || !height.ok()) {
-                Log("router entry " + id + ": " +
-                    (!enabled.ok() ? enabled.error()
-                     : !width.ok() ? width.error()
-                                   : height.error()));
-                return false;
-            }
-            if (!enabled.value()) continue;
-            CrossPromoObject obj;
-            obj.ad_id = id;
-            obj.index = static_cast<int32_t>(list.size());
-            obj.storeLink = P::GetPropertyAsString(entry, "storelink").value_or("");
-            obj.url = P::GetPropertyAsString(entry, "url").value_or("");
-            obj.enabled = true;
-            obj.width = width.value();
-            obj.height = height.value();
-            obj.gifName = P::GetPropertyAsString(entry, "name").value_or("");
-            list.push_back(std::move(obj));
-        }
-    }
-    _listObj = std::move(list);
-    return true;
 }
 
 void CrossPromoManager::CountComplete(bool storeLanguage) {
@@ -375,22 +381,8 @@ engine::Routine CrossPromoManager::DownloadGif(CrossPromoObject entry) {
         engine::Log::Error("[CrossPromoManager] Wrong URL! (entry " + entry.ad_id + ")");
         co_return;
     }
-    auto reply = std::make_shared<Reply>();
-    engine::net::HttpRequest request = engine::net::HttpRequest::Get(entry.url);
-    request.timeoutSeconds = kRequestTimeoutSeconds;
-    request.maxResponseBytes = kMaxGifBytes;
-    if (!http_) co_return;
-    http_->Send(
-        std::move(request),
-        [reply](const engine::net::HttpResponse& r) {
-            reply->done = true;
-            reply->ok = !r.failed();
-            reply->body = r.body;
-            reply->error = r.errorText();
-        },
-        this);
-    auto done = [&reply] { return reply->done; };
-    co_await engine::Until(done);
+    auto reply = std::make_shared<FetchReply>();
+    co_await Fetch(entry.url, kMaxGifBytes, reply);
     if (!reply->ok) {
         Log("GIF of " + entry.ad_id + " not downloaded: " + reply->error);
         co_return;
@@ -484,6 +476,10 @@ engine::Routine CrossPromoManager::LoadGifFromCache() {
     if (GameConfigs::xpromo_router.empty()) co_return;
     auto doc = P::ParseJson(*text);
     const Json* router = doc ? FindRouter(*doc) : nullptr;
-    if (!router || !BuildEntries(*doc, *router)) co_return;
+    if (!router) co_return;
+    _listObj.clear();
+    auto entries = BuildEntries(*doc, *router);
+    if (!entries) co_return;
+    _listObj = std::move(*entries);
     for (const CrossPromoObject& entry : _listObj) StartCoroutine(LoadGif(entry));
 }

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/Routine.h"
 #include "framework/CorvaneMonoSingleton.h"
 
@@ -123,17 +121,19 @@ public:
     void Start() override;
 
 private:
+    struct FetchReply {
+        bool done = false;
+        bool ok = false;
+        std::string body;
+        std::string error;
+    };
+    engine::Routine Fetch(std::string url, size_t maxBytes, std::shared_ptr<FetchReply> reply);
     engine::Routine WaitCountryIndex();
     engine::Routine WaitNetworkConnect();
     engine::Routine DownloadRouterMeta();
     engine::Routine DownloadGif(CrossPromoObject entry);
     engine::Routine LoadGif(CrossPromoObject entry);
     engine::Routine LoadGifFromCache();
-    // The router object of a document (the first member named GameConfigs::xpromo_router), or
-    // none when the document is no object or the router has no members.
-    static const nlohmann::ordered_json* FindRouter(const nlohmann::ordered_json& doc);
-    // Builds listObj from the router's "ads"; false, with listObj left, on a format error.
-    bool BuildEntries(const nlohmann::ordered_json& doc, const nlohmann::ordered_json& router);
     void CountComplete(bool storeLanguage);
 
     std::vector<CrossPromoObject> _listObj;

@@ -45,9 +45,9 @@ CrossPromoAttribution ToAnalytics() {
 
 }  // namespace
 
-engine::Prefab CrossPromoTemplates::Tile() {
-    return {"CrossPromoTile", [](GameObject& root) {
-                const float w = kTileWidth;
+engine::Prefab CrossPromoTemplates::Tile(float width) {
+    return {"CrossPromoTile", [width](GameObject& root) {
+                const float w = width;
                 root.rect().sizeDelta = {w, w + AnimatedImage::kCaptionHeight};
                 auto* tile = root.AddComponent<AnimatedImage>();
                 tile->_width = w;
@@ -96,7 +96,8 @@ engine::Prefab CrossPromoTemplates::Tile() {
             }};
 }
 
-CrossPromoPane* CrossPromoTemplates::AttachStrip(GameObject& host, GameObject* logoPanel) {
+CrossPromoPane* CrossPromoTemplates::AttachStrip(GameObject& host, GameObject* logoPanel,
+                                                 float tileWidth) {
     GameObject* view = kit::Child(host, "Scroll", {0, 0}, {1, 1});
     view->AddComponent<engine::RectMask2D>();
     auto* drag = view->AddComponent<engine::Image>();
@@ -109,7 +110,7 @@ CrossPromoPane* CrossPromoTemplates::AttachStrip(GameObject& host, GameObject* l
     scroll->content = content;
 
     auto* pane = host.AddComponent<CrossPromoPane>();
-    pane->tileTemplate = Tile();
+    pane->tileTemplate = Tile(tileWidth);
     pane->_contents = content;
     pane->_scrollrect = scroll;
     pane->_mainMenuTolvoRT = logoPanel;

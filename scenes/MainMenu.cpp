@@ -224,8 +224,10 @@ GameObject* BuildLeftPanel(GameObject& root, MainMenuScene& menu, SlideShowContr
     BuildLogo(*panel, menu, slideShow);
 
     // Where the cross-promotion strip goes.
-    GameObject* promo = Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 100}, {-80, 150});
-    menu._crossPromoPane = CrossPromoTemplates::AttachStrip(*promo, nullptr);
+    // Three 2:1 tiles of 280 fit the panel; each is 170 high with its caption. The logo
+    // stays where it is when the strip hides (nothing beside it to take the room).
+    GameObject* promo = Child(*panel, "CrossPromo", {0, 0}, {1, 0}, {0, 105}, {-80, 185});
+    menu._crossPromoPane = CrossPromoTemplates::AttachStrip(*promo, nullptr, 280);
     return panel;
 }
 

@@ -88,7 +88,14 @@ void PngFileWriter::Run() {
         busy_ = true;
         const bool skip = job.afterGroup && failedGroups_.count(job.group) > 0;
         lock.unlock();
-        const bool ok = skip ? false : Perform(job);
+        bool ok = false;
+        if (!skip) {
+            try {
+                ok = Perform(job);
+            } catch (...) {  // out of memory, say: the file is not written, the thread goes on
+                Log::Warning("[PngFileWriter] " + job.path.string() + " not written");
+            }
+        }
         lock.lock();
         busy_ = false;
         if (job.afterGroup) {

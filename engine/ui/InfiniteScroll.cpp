@@ -1,6 +1,7 @@
 #include "engine/ui/InfiniteScroll.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectLayout.h"
@@ -52,8 +53,12 @@ void InfiniteScroll::Refresh() {
     crt.anchorMin = {0, 0};
     crt.anchorMax = {0, 1};
     crt.pivot = {0, 0.5f};
-    crt.sizeDelta.x = RowWidth();
-    float x = 0;
+    // A row narrower than the view stands in its middle.
+    const float row = RowWidth();
+    const float lead = std::max(0.0f, (ViewWidth() - row) / 2);
+    crt.sizeDelta.x = row + 2 * lead;
+    viewWidth_ = ViewWidth();
+    float x = lead;
     for (GameObject* child : content->children()) {
         if (!child->activeSelf()) continue;
         RectTransform& rt = child->rect();
@@ -65,7 +70,17 @@ void InfiniteScroll::Refresh() {
     scroll_->UpdatePlacement();
 }
 
+float InfiniteScroll::ViewWidth() const {
+    GameObject* content = scroll_ ? scroll_->content.get() : nullptr;
+    GameObject* view =
+        scroll_ ? (scroll_->viewport ? scroll_->viewport.get() : gameObject()) : nullptr;
+    if (!content || !view) return 0;
+    const RectPlacement cp = RectLayout::Compute(*content);
+    return cp.scale.x > 0 ? RectLayout::ScreenRect(*view).width / cp.scale.x : 0;
+}
+
 void InfiniteScroll::LateUpdate() {
+    if (std::fabs(ViewWidth() - viewWidth_) > 0.5f) Refresh();  // the view was resized
     Wrap();
 }
 

@@ -15,7 +15,7 @@ class ScrollRect;
 // that a child at one end is wholly out of sight, that child moves to the other end and the
 // view's position follows, so the strip scrolls without end in both directions. A row no
 // wider than the view plus its widest child stays still. Added to the scroll view's object at
-// run time (Attach).
+// run time (Attach). A row narrower than the view stands centred in it.
 class InfiniteScroll : public Component {
 public:
     float spacing = 0;
@@ -35,6 +35,8 @@ public:
 private:
     void Wrap();
     float RowWidth() const;
+    float ViewWidth() const;  // in the content's units
+    float viewWidth_ = 0;
     ScrollRect* scroll_ = nullptr;
     uint64_t listener_ = 0;
     bool wrapping_ = false;

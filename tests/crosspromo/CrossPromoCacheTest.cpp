@@ -97,6 +97,25 @@ TEST_F(CrossPromoCacheTest, EnabledEntriesAreDownloadedDecodedAndCachedAtomicall
     }
 }
 
+TEST_F(CrossPromoCacheTest, AnAppEndingRightAfterTheDownloadLeavesEveryFrameFileWhole) {
+    StartManager();
+    ASSERT_TRUE(WaitForFrames());
+    world_.reset();  // the manager goes with its world: its writer finishes and is joined
+    manager = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        const std::string folder = std::to_string(k) + "/";
+        ASSERT_TRUE(engine::Files::Exists(Cache(folder + "CrossPromo_delay.txt"))) << k;
+        for (int n = 0; n < 12; ++n) {
+            const auto png =
+                engine::Files::ReadAll(Cache(folder + "CrossPromo_" + std::to_string(n) + ".png"));
+            ASSERT_TRUE(png) << k << "/" << n;
+            EXPECT_TRUE(engine::ImageConversion::Decode(*png)) << k << "/" << n;
+        }
+    }
+    EXPECT_EQ(TmpFiles(), std::vector<std::string>{});
+    RestartWorld();
+}
+
 TEST_F(CrossPromoCacheTest, ALaterStartLoadsTheCacheAndDownloadsOnlyWhatIsMissing) {
     CompleteOnce();
     ASSERT_TRUE(engine::Files::Delete(Cache("1/CrossPromo_delay.txt")));

@@ -71,6 +71,12 @@ TEST_F(InfiniteScrollTest, ARowThatFitsTheViewStaysStill) {
     Step(3);
     EXPECT_EQ(Order(scroll), "ABC");
     EXPECT_EQ(endless->wraps(), 0u);
+    // Two children stand in the middle of the view.
+    ScrollRect* pair = Strip(2);
+    InfiniteScroll::Attach(*view);
+    Step();
+    EXPECT_NEAR(RectLayout::ScreenRect(*pair->content->GetChild(0)).x,
+                RectLayout::ScreenRect(*view).x + 100, 0.5f);
     auto* plain = Box("Plain", nullptr, {10, 10});
     EXPECT_EQ(InfiniteScroll::Attach(*plain), nullptr) << "no scroll view there";
 }
