@@ -1,5 +1,6 @@
 // The settings in the running app, by keys: the pause menu's settings, the sound switch, the
-// information dialog and the credits it leads to, with screenshots of the three.
+// information dialog and the credits it leads to, with screenshots of the three; and the main
+// menu's settings on to its information dialog.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +89,23 @@ TEST_F(SettingsAppTest, PauseMenuSettingsSwitchSoundAndLeadToInformationAndCredi
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("OpenDialog: DialogCredit"), std::string::npos) << r.output;
     EXPECT_GT(PixelsNear(creditsShot, 0x3F, 0xA3, 0xF8), 200);  // the coloured headings
+}
+
+TEST_F(SettingsAppTest, MainMenuSettingsShowTheMenusButtonsAndLeadToInformation) {
+    // Start is selected first: right to the side panel, up to Settings; then Information
+    // (third row, right).
+    const std::string keys =
+        "rightArrow@200,upArrow@220,upArrow@240,enter@260,downArrow@320,downArrow@340,"
+        "rightArrow@360";
+    const std::string menuShot = Shot("settings_main_menu.png");
+    ShellRun r = App(dir.path() / "menu", "--frames 420 --keys " + keys + " --screenshot " +
+                                              menuShot + " --at-frame 400");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("OpenDialog: DialogSettings"), std::string::npos) << r.output;
+    EXPECT_GT(PixelsNear(menuShot, 64, 115, 217), 50000);
+    r = App(dir.path() / "menu2", "--frames 460 --keys " + keys + ",enter@380");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("OpenDialog: DialogInformation"), std::string::npos) << r.output;
 }
 
 }  // namespace
