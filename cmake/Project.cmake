@@ -44,10 +44,15 @@ function(vh_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# vh_test(NAME LABEL label DEPS ...): one GoogleTest executable from the .cpp files of the
-# calling folder, each test labelled with its subsystem (ctest -L label).
+# vh_test(NAME LABEL label DEPS ... [SERIAL]): one GoogleTest executable from the .cpp files of
+# the calling folder, each test labelled with its subsystem (ctest -L label). SERIAL runs its
+# tests alone, for those that pace several processes by their frames.
 function(vh_test name)
-  cmake_parse_arguments(A "" "LABEL" "DEPS;SOURCES;EXTRA_LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "LABEL" "DEPS;SOURCES;EXTRA_LABELS" ${ARGN})
+  set(serial FALSE)
+  if(A_SERIAL)
+    set(serial TRUE)
+  endif()
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   else()
@@ -71,7 +76,7 @@ function(vh_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE ${discovery}
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # vh_bench(NAME DEPS ...): a Google Benchmark program from the listed sources.
