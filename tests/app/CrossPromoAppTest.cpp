@@ -11,6 +11,7 @@
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
@@ -20,18 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using vh::test::Shell;
 using vh::test::ShellRun;
-
-// An adult's consent already given, so the splash routes to the chooser.
-const char* kConsented = R"({"values": {
-    "KEY_USER_AGE": {"t": "i", "v": 30},
-    "KEY_CONSENT_ACCEPTED": {"t": "i", "v": 1},
-    "KEY_CONSENT_FLOW_VERSION": {"t": "i", "v": 2},
-    "KEY_CONSENT_UPDATED": {"t": "i", "v": 0},
-    "KEY_LEGAL_REFERENCE_UPDATED": {"t": "i", "v": 0},
-    "KEY_SAVED_COUNTRY_CODE": {"t": "s", "v": "us"},
-    "KEY_SAVED_COUNTRY_TYPE": {"t": "i", "v": 2},
-    "KEY_SAVED_LIMIT_OVER_AGE": {"t": "i", "v": 16},
-    "KEY_SAVED_LIMIT_UNDER_AGE": {"t": "i", "v": 13}}, "version": 1})";
 
 // The ground band of each served game's GIF (its colour at 70 %), as the feed server draws it.
 std::array<std::array<int, 3>, 3> Grounds() {
@@ -64,7 +53,8 @@ protected:
                   const std::string& env = "") {
         const fs::path data = dir.path() / name;
         fs::create_directories(data);
-        EXPECT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", std::string(kConsented)));
+        EXPECT_TRUE(engine::Files::WriteAtomic(data / "prefs.json",
+                                               std::string(vh::test::kConsentedAdultPrefs)));
         return Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env +
                      " VARNHOLD_SETTINGS=" + settings.string() + " " + APP_PROGRAM +
                      " --headless --size 1280x720 --frames 1100 --keys enter@900-901 --data " +

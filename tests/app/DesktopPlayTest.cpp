@@ -11,6 +11,7 @@
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/GamePicture.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Shell.h"
@@ -51,15 +52,7 @@ protected:
     }
     // A settings file that points the app at the backend at `url`, as scripts/run writes it.
     fs::path SettingsFor(const std::string& url) {
-        std::ifstream in(fs::path(APP_PROGRAM).parent_path() / "settings.default.json");
-        nlohmann::json s = nlohmann::json::parse(in, nullptr, false);
-        if (!s.is_object()) s = nlohmann::json::object();
-        s["corvaneBackendHost"] = url;
-        s["corvaneStorageHost"] = url;
-        s["corvaneLoopbackHttp"] = "1";
-        const fs::path file = dir.path() / "run-settings.json";
-        std::ofstream(file) << s.dump(2);
-        return file;
+        return vh::test::BackendSettingsFile(APP_PROGRAM, dir.path(), url);
     }
 
     vh::test::TempDir dir;

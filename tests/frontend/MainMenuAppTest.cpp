@@ -7,6 +7,7 @@
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
@@ -17,18 +18,6 @@ const std::string kRun =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u VARNHOLD_SETTINGS SDL_AUDIODRIVER=dummy "
         "VARNHOLD_LOG=info ") +
     VH_APP + " --headless ";
-
-// An adult's consent under the regime the packaged table gives this country.
-const char* kConsented = R"({"values": {
-    "KEY_USER_AGE": {"t": "i", "v": 30},
-    "KEY_CONSENT_ACCEPTED": {"t": "i", "v": 1},
-    "KEY_CONSENT_FLOW_VERSION": {"t": "i", "v": 2},
-    "KEY_CONSENT_UPDATED": {"t": "i", "v": 0},
-    "KEY_LEGAL_REFERENCE_UPDATED": {"t": "i", "v": 0},
-    "KEY_SAVED_COUNTRY_CODE": {"t": "s", "v": "us"},
-    "KEY_SAVED_COUNTRY_TYPE": {"t": "i", "v": 2},
-    "KEY_SAVED_LIMIT_OVER_AGE": {"t": "i", "v": 16},
-    "KEY_SAVED_LIMIT_UNDER_AGE": {"t": "i", "v": 13}}, "version": 1})";
 
 // RGB of the pixel at (x, y) from the top left of a screenshot `width` pixels wide.
 std::array<int, 3> Pixel(const std::string& shot, int width, int x, int y) {
@@ -48,7 +37,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 TEST(MainMenuAppTest, FromTheSecondCoverStartOpensTheStartDialogAndBackReturnsToTheChooser) {
     vh::test::TempDir data;
-    ASSERT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", kConsented));
+    ASSERT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", vh::test::kConsentedAdultPrefs));
     const std::string chooser = (data / "chooser.png").string();
     // The chooser by about frame 900; its second cover; the menu's Start (its default button)
     // opens the start dialog; back closes it; back again (twice, 10 frames apart) leaves the

@@ -9,6 +9,7 @@
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
 #include "framework/GameConfigs.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
@@ -54,17 +55,7 @@ TEST(StartupAppTest, AFreshStartGoesLogoSplashAgeGate) {
 
 TEST(StartupAppTest, WithEverythingAnsweredTheSecondCoverOpensTheSecondTitle) {
     vh::test::TempDir data;
-    // An adult's consent under the regime the packaged table gives this country.
-    ASSERT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", R"({"values": {
-        "KEY_USER_AGE": {"t": "i", "v": 30},
-        "KEY_CONSENT_ACCEPTED": {"t": "i", "v": 1},
-        "KEY_CONSENT_FLOW_VERSION": {"t": "i", "v": 2},
-        "KEY_CONSENT_UPDATED": {"t": "i", "v": 0},
-        "KEY_LEGAL_REFERENCE_UPDATED": {"t": "i", "v": 0},
-        "KEY_SAVED_COUNTRY_CODE": {"t": "s", "v": "us"},
-        "KEY_SAVED_COUNTRY_TYPE": {"t": "i", "v": 2},
-        "KEY_SAVED_LIMIT_OVER_AGE": {"t": "i", "v": 16},
-        "KEY_SAVED_LIMIT_UNDER_AGE": {"t": "i", "v": 13}}, "version": 1})"));
+    ASSERT_TRUE(engine::Files::WriteAtomic(data / "prefs.json", vh::test::kConsentedAdultPrefs));
     const std::string chooser = (data / "chooser.png").string();
     auto run = vh::test::Shell(kRun + "--frames 900 --data " + data.path().string() +
                                " --screenshot " + chooser + " --at-frame 890");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
@@ -64,15 +65,7 @@ class NewsletterAppTest : public ::testing::Test {
 protected:
     // A settings file that points the app at the backend at `url`, as scripts/run writes it.
     fs::path SettingsFor(const std::string& url) {
-        std::ifstream in(fs::path(VH_APP).parent_path() / "settings.default.json");
-        nlohmann::json s = nlohmann::json::parse(in, nullptr, false);
-        if (!s.is_object()) s = nlohmann::json::object();
-        s["corvaneBackendHost"] = url;
-        s["corvaneStorageHost"] = url;
-        s["corvaneLoopbackHttp"] = "1";
-        const fs::path file = dir.path() / "run-settings.json";
-        std::ofstream(file) << s.dump(2);
-        return file;
+        return vh::test::BackendSettingsFile(VH_APP, dir.path(), url);
     }
     int Pref(const std::string& key) {
         auto bytes = engine::Files::ReadAll((data / "prefs.json").string());
