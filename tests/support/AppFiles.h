@@ -13,7 +13,6 @@ extern const char* const kConsentedAdultPrefs;
 // A settings file `dir`/run-settings.json made from the app's default settings beside `app`,
 // pointed at the studio backend at `url` (as scripts/run writes it).
 std::filesystem::path BackendSettingsFile(const std::filesystem::path& app,
-                                          const std::filesystem::path& dir,
-                                          const std::string& url);
+                                          const std::filesystem::path& dir, const std::string& url);
 
 }  // namespace vh::test
