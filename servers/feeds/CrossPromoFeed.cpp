@@ -38,15 +38,15 @@ std::vector<CrossPromoGame> DefaultCrossPromoGames() {
 
 std::string CrossPromoGameGif(const CrossPromoGame& game, int frames) {
     constexpr int kW = 300, kH = 150;
-    GifSpec spec;
-    spec.width = kW;
-    spec.height = kH;
-    spec.globalColors = {Scale(game.color, 0.25f), Scale(game.color, 0.45f),
-                         Scale(game.color, 1.0f),  0xFFFFFF,
-                         Scale(game.color, 0.12f), Scale(game.color, 0.7f)};
+    GifPicture picture;
+    picture.width = kW;
+    picture.height = kH;
+    picture.globalColors = {Scale(game.color, 0.25f), Scale(game.color, 0.45f),
+                            Scale(game.color, 1.0f),  0xFFFFFF,
+                            Scale(game.color, 0.12f), Scale(game.color, 0.7f)};
     const float pi = 3.14159265f;
     for (int f = 0; f < frames; ++f) {
-        GifSpecFrame frame;
+        GifPictureFrame frame;
         frame.width = kW;
         frame.height = kH;
         frame.delayCentiseconds = 8;
@@ -67,9 +67,9 @@ std::string CrossPromoGameGif(const CrossPromoGame& game, int frames) {
                 frame.indices[size_t(y) * kW + x] = c;
             }
         }
-        spec.frames.push_back(std::move(frame));
+        picture.frames.push_back(std::move(frame));
     }
-    return EncodeGif(spec);
+    return EncodeGif(picture);
 }
 
 std::string CrossPromoRouterJson(const std::vector<CrossPromoGame>& games, const std::string& base,

@@ -43,16 +43,16 @@ std::vector<int> Rows(int height, bool interlaced) {
 
 }  // namespace
 
-std::string EncodeGif(const GifSpec& spec) {
+std::string EncodeGif(const GifPicture& picture) {
     std::string out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, Write, &error);
     if (!gif) return {};
     bool ok = true;
     EGifSetGifVersion(gif, true);
-    Map global = MakeMap(spec.globalColors);
-    ok = EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global.get()) != GIF_ERROR;
-    for (const GifSpecFrame& f : spec.frames) {
+    Map global = MakeMap(picture.globalColors);
+    ok = EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global.get()) != GIF_ERROR;
+    for (const GifPictureFrame& f : picture.frames) {
         if (!ok) break;
         if (f.control) {
             GraphicsControlBlock gcb{f.disposal, false, f.delayCentiseconds, f.transparent};

@@ -7,7 +7,7 @@
 namespace vh::servers {
 
 // An animated GIF to write: colours as 0xRRGGBB, each table padded to a power of two.
-struct GifSpecFrame {
+struct GifPictureFrame {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;       // width x height, top row first
     std::vector<uint32_t> localColors;  // empty: the global table
@@ -18,14 +18,14 @@ struct GifSpecFrame {
     bool control = true;  // write a graphics control block
 };
 
-struct GifSpec {
+struct GifPicture {
     int width = 0, height = 0;
     std::vector<uint32_t> globalColors;  // empty: none
-    std::vector<GifSpecFrame> frames;
+    std::vector<GifPictureFrame> frames;
 };
 
 // The GIF89a bytes through giflib's encoder (rows of an interlaced frame in interlaced
-// order); empty when giflib refuses the spec.
-std::string EncodeGif(const GifSpec& spec);
+// order); empty when giflib refuses the picture.
+std::string EncodeGif(const GifPicture& picture);
 
 }  // namespace vh::servers

@@ -263,15 +263,15 @@ TEST_F(CrossPromoCacheTest, TheLanguageIsStoredOnlyOnceTheDownloadsComplete) {
 }
 
 TEST_F(CrossPromoCacheTest, DelaysFollowTheDeviceFormatAndAreReadWithEither) {
-    srv::GifSpec spec{2, 2, {0xFF0000, 0x00FF00}, {}};
+    srv::GifPicture picture{2, 2, {0xFF0000, 0x00FF00}, {}};
     for (int cs : {4, 10}) {
-        srv::GifSpecFrame f;
+        srv::GifPictureFrame f;
         f.width = f.height = 2;
         f.indices = {0, 1, 1, 0};
         f.delayCentiseconds = cs;
-        spec.frames.push_back(f);
+        picture.frames.push_back(f);
     }
-    const std::string gif = srv::EncodeGif(spec);
+    const std::string gif = srv::EncodeGif(picture);
     server->Script(srv::kCrossPromoGifRoute, FeedReply::Status(200, gif));
     engine::NumberFormat::SetDecimalSeparator(',');
     StartManager();

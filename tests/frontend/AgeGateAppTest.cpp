@@ -17,13 +17,13 @@ namespace {
 
 // Frames of the scripted keys: each tap two frames long, four frames apart.
 std::string Taps(const std::vector<std::string>& keys, int from) {
-    std::string spec;
+    std::string script;
     for (const auto& key : keys) {
-        spec += (spec.empty() ? "" : ",") + key + "@" + std::to_string(from) + "-" +
-                std::to_string(from + 1);
+        script += (script.empty() ? "" : ",") + key + "@" + std::to_string(from) + "-" +
+                  std::to_string(from + 1);
         from += 4;
     }
-    return spec;
+    return script;
 }
 
 int Pref(const std::filesystem::path& data, const std::string& key) {

@@ -14,8 +14,8 @@ using engine::GifDecoder;
 using engine::GifImage;
 using engine::GifLimits;
 using vh::servers::EncodeGif;
-using vh::servers::GifSpec;
-using vh::servers::GifSpecFrame;
+using vh::servers::GifPicture;
+using vh::servers::GifPictureFrame;
 
 // Global table: R G B W; local tables below use Y (yellow) and K (black).
 const std::vector<uint32_t> kGlobal = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
@@ -39,9 +39,9 @@ uint32_t Rgba(char c) {
     }
 }
 
-GifSpecFrame Frame(int left, int top, int w, int h, std::vector<uint8_t> indices, int disposal = 1,
-                   int transparent = -1) {
-    GifSpecFrame f;
+GifPictureFrame Frame(int left, int top, int w, int h, std::vector<uint8_t> indices,
+                      int disposal = 1, int transparent = -1) {
+    GifPictureFrame f;
     f.left = left;
     f.top = top;
     f.width = w;
@@ -56,8 +56,8 @@ std::vector<uint8_t> Fill(int n, uint8_t index) {
     return std::vector<uint8_t>(size_t(n), index);
 }
 
-std::vector<uint8_t> Bytes(const GifSpec& spec) {
-    const std::string s = EncodeGif(spec);
+std::vector<uint8_t> Bytes(const GifPicture& picture) {
+    const std::string s = EncodeGif(picture);
     EXPECT_FALSE(s.empty());
     return {s.begin(), s.end()};
 }
@@ -82,16 +82,16 @@ std::string Canvas(const GifImage& image, size_t frame) {
 TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
     struct Case {
         const char* name;
-        GifSpec spec;
+        GifPicture picture;
         std::vector<std::string> canvases;  // per frame
     };
     std::vector<Case> cases;
     {
-        GifSpec s{4, 2, kGlobal, {Frame(0, 0, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0})}};
+        GifPicture s{4, 2, kGlobal, {Frame(0, 0, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0})}};
         cases.push_back({"one frame, global table", s, {"RGBW/WBGR"}});
     }
     {
-        GifSpec s{
+        GifPicture s{
             3,
             3,
             kGlobal,
@@ -99,29 +99,29 @@ TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
         cases.push_back({"transparent index shows the canvas", s, {"RRR/RRR/RRR", "RBR/BBB/RBR"}});
     }
     {
-        GifSpec s{4,
-                  4,
-                  kGlobal,
-                  {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 2),
-                   Frame(0, 0, 1, 1, {3})}};
+        GifPicture s{4,
+                     4,
+                     kGlobal,
+                     {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 2),
+                      Frame(0, 0, 1, 1, {3})}};
         cases.push_back({"restore to background clears the rectangle",
                          s,
                          {"GGGG/GGGG/GGGG/GGGG", "GGGG/GBBG/GBBG/GGGG", "WGGG/G..G/G..G/GGGG"}});
     }
     {
-        GifSpec s{4,
-                  4,
-                  kGlobal,
-                  {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 3),
-                   Frame(3, 3, 1, 1, {3})}};
+        GifPicture s{4,
+                     4,
+                     kGlobal,
+                     {Frame(0, 0, 4, 4, Fill(16, 1)), Frame(1, 1, 2, 2, Fill(4, 2), 3),
+                      Frame(3, 3, 1, 1, {3})}};
         cases.push_back({"restore to previous brings the canvas back",
                          s,
                          {"GGGG/GGGG/GGGG/GGGG", "GGGG/GBBG/GBBG/GGGG", "GGGG/GGGG/GGGG/GGGW"}});
     }
     {
-        GifSpec s{3, 2, {}, {Frame(0, 0, 3, 2, {0, 1, 1, 1, 0, 0})}};
+        GifPicture s{3, 2, {}, {Frame(0, 0, 3, 2, {0, 1, 1, 1, 0, 0})}};
         s.frames[0].localColors = {0xFFFF00, 0x000000};
-        GifSpec mixed{2, 1, kGlobal, {Frame(0, 0, 2, 1, {1, 0}), Frame(0, 0, 1, 1, {1})}};
+        GifPicture mixed{2, 1, kGlobal, {Frame(0, 0, 2, 1, {1, 0}), Frame(0, 0, 1, 1, {1})}};
         mixed.frames[1].localColors = {0x000000, 0xFFFF00};
         cases.push_back({"a local table without a global one", s, {"YKK/KYY"}});
         cases.push_back({"a local table for one frame only", mixed, {"GR", "YR"}});
@@ -138,17 +138,17 @@ TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
             expected += names[(y * 3) % 4];
             expected += names[(y * 3 + 1) % 4];
         }
-        GifSpec s{2, 10, kGlobal, {Frame(0, 0, 2, 10, rows)}};
+        GifPicture s{2, 10, kGlobal, {Frame(0, 0, 2, 10, rows)}};
         s.frames[0].interlaced = true;
         cases.push_back({"interlaced rows", s, {expected}});
     }
     {
-        GifSpec s{3, 3, kGlobal, {Frame(1, 1, 3, 3, Fill(9, 3))}};
+        GifPicture s{3, 3, kGlobal, {Frame(1, 1, 3, 3, Fill(9, 3))}};
         cases.push_back({"a rectangle past the canvas is clipped", s, {".../.WW/.WW"}});
     }
     for (const Case& c : cases) {
         std::string error;
-        auto image = GifDecoder::Decode(Bytes(c.spec), &error);
+        auto image = GifDecoder::Decode(Bytes(c.picture), &error);
         ASSERT_TRUE(image) << c.name << ": " << error;
         ASSERT_EQ(image->frames.size(), c.canvases.size()) << c.name;
         for (size_t f = 0; f < c.canvases.size(); ++f)
@@ -157,11 +157,11 @@ TEST(GifDecoderTest, FramesAreWholeCanvasesAfterTablesTransparencyAndDisposal) {
 }
 
 TEST(GifDecoderTest, DelaysAreSecondsAndFramesComeOneAtATime) {
-    GifSpec s{2,
-              2,
-              kGlobal,
-              {Frame(0, 0, 2, 2, Fill(4, 0)), Frame(0, 0, 2, 2, Fill(4, 1)),
-               Frame(0, 0, 2, 2, Fill(4, 2))}};
+    GifPicture s{2,
+                 2,
+                 kGlobal,
+                 {Frame(0, 0, 2, 2, Fill(4, 0)), Frame(0, 0, 2, 2, Fill(4, 1)),
+                  Frame(0, 0, 2, 2, Fill(4, 2))}};
     s.frames[0].delayCentiseconds = 4;
     s.frames[1].delayCentiseconds = 10;
     s.frames[2].control = false;
@@ -176,16 +176,16 @@ TEST(GifDecoderTest, DelaysAreSecondsAndFramesComeOneAtATime) {
 }
 
 TEST(GifDecoderTest, MalformedTruncatedAndOverTheCapsAreRefused) {
-    GifSpec three{4,
-                  4,
-                  kGlobal,
-                  {Frame(0, 0, 4, 4, Fill(16, 0)), Frame(0, 0, 4, 4, Fill(16, 1)),
-                   Frame(0, 0, 4, 4, Fill(16, 2))}};
+    GifPicture three{4,
+                     4,
+                     kGlobal,
+                     {Frame(0, 0, 4, 4, Fill(16, 0)), Frame(0, 0, 4, 4, Fill(16, 1)),
+                      Frame(0, 0, 4, 4, Fill(16, 2))}};
     const std::vector<uint8_t> good = Bytes(three);
     std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() * 2 / 3);
     std::vector<uint8_t> noTrailer(good.begin(), good.end() - 1);
-    GifSpec wide{4097, 1, kGlobal, {Frame(0, 0, 1, 1, {0})}};
-    GifSpec empty{4, 4, kGlobal, {}};
+    GifPicture wide{4097, 1, kGlobal, {Frame(0, 0, 1, 1, {0})}};
+    GifPicture empty{4, 4, kGlobal, {}};
     // Hand-built: the encoder refuses a frame without a colour table.
     const std::vector<uint8_t> noTable = {'G', 'I', 'F', '8',  '9', 'a',  2,    0, 1,   0,
                                           0,   0,   0,   0x2C, 0,   0,    0,    0, 2,   0,

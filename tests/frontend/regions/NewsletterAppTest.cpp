@@ -48,12 +48,12 @@ public:
         return *this;
     }
     int frame() const { return frame_; }
-    const std::string& spec() const { return spec_; }
+    const std::string& text() const { return text_; }
 
 private:
-    void Add(const std::string& item) { spec_ += (spec_.empty() ? "" : ",") + item; }
+    void Add(const std::string& item) { text_ += (text_.empty() ? "" : ",") + item; }
     int frame_;
-    std::string spec_;
+    std::string text_;
 };
 
 // The menu takes keys from about this frame (its intro done); from its default button, Start,
@@ -103,7 +103,7 @@ TEST_F(NewsletterAppTest, FromTheMainMenuAnAddressTypedAndSentSignsUp) {
     keys.Tap("enter");
     const std::string dialogShot = (dir.path() / "newsletter.png").string();
     auto r = vh::test::Shell(run + " --frames " + std::to_string(beforeOk - 2) + " --keys " +
-                             keys.spec() + " --screenshot " + dialogShot);
+                             keys.text() + " --screenshot " + dialogShot);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("OpenDialog: DialogSubscribeNews"), std::string::npos) << r.output;
     EXPECT_EQ(Pref("HideSubscribeDialog"), -9) << "nothing stored before OK";
@@ -112,7 +112,7 @@ TEST_F(NewsletterAppTest, FromTheMainMenuAnAddressTypedAndSentSignsUp) {
     fs::remove_all(data);
     const std::string after = (dir.path() / "after.png").string();
     r = vh::test::Shell(run + " --frames " + std::to_string(keys.frame() + 180) + " --keys " +
-                        keys.spec() + " --screenshot " + after);
+                        keys.text() + " --screenshot " + after);
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(Pref("HideSubscribeDialog"), 1) << r.output;
     EXPECT_EQ(r.output.find("OpenDialog: DialogConfirmation"), std::string::npos)
