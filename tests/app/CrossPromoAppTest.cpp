@@ -5,8 +5,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/gfx/ImageConversion.h"
@@ -37,16 +35,11 @@ class CrossPromoAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(feeds.Start(FEED_SERVER_PROGRAM, {}));
-        nlohmann::json s;
-        {
-            std::ifstream in(fs::path(APP_PROGRAM).parent_path() / "settings.default.json");
-            s = nlohmann::json::parse(in, nullptr, false);
-        }
-        ASSERT_TRUE(s.is_object());
-        s["publicSite"] = feeds.firstLine();
-        s["crossPromoRouter"] = feeds.firstLine() + "/CorvaneStandalone/Image/cpp/RouterMetaS.json";
-        settings = dir.path() / "run-settings.json";
-        std::ofstream(settings) << s.dump(2);
+        settings = vh::test::SettingsFileWith(
+            APP_PROGRAM, dir.path(),
+            {{"publicSite", feeds.firstLine()},
+             {"crossPromoRouter",
+              feeds.firstLine() + "/CorvaneStandalone/Image/cpp/RouterMetaS.json"}});
     }
     // From the logo to the first title's main menu; a screenshot at `atFrame`.
     ShellRun Menu(const std::string& name, const std::string& shot, int atFrame,

@@ -4,13 +4,10 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "engine/gfx/ImageConversion.h"
-#include "engine/io/Files.h"
 #include "tests/support/AppFiles.h"
 #include "tests/support/GamePicture.h"
 #include "tests/support/ServerProcess.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
@@ -46,11 +46,7 @@ int PixelsNear(const std::string& png, int r, int g, int b) {
 }
 
 int StoredSound(const fs::path& data) {
-    auto bytes = engine::Files::ReadAll((data / "prefs.json").string());
-    if (!bytes) return -1;
-    auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    const auto* v = doc.is_object() ? &doc["values"]["SoundSetting"]["v"] : nullptr;
-    return v && v->is_number_integer() ? v->get<int>() : -1;
+    return vh::test::StoredInt(data, "SoundSetting").value_or(-1);
 }
 
 class SettingsAppTest : public ::testing::Test {

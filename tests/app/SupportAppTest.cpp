@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/io/Files.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
@@ -31,11 +31,7 @@ const std::string kNameTaken =
     "upArrow@720,enter@740,b@760,i@770,n@780,enter@800,downArrow@820,rightArrow@840,enter@860";
 
 std::string StoredName(const fs::path& data) {
-    auto bytes = engine::Files::ReadAll((data / "prefs.json").string());
-    if (!bytes) return "";
-    auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    const auto* v = doc.is_object() ? &doc["values"]["zendesk_username"]["v"] : nullptr;
-    return v && v->is_string() ? v->get<std::string>() : "";
+    return vh::test::StoredString(data, "zendesk_username").value_or("");
 }
 
 class SupportAppTest : public ::testing::Test {
@@ -80,15 +76,8 @@ TEST_F(SupportAppTest, TheAppReadsItsLegalLinksFromTheFeedServerOnceAtStart) {
     std::ofstream(legals) << R"({"PP":"https://www.varnhold.example/legals/en-pp/"})";
     vh::test::ServerProcess feeds;
     ASSERT_TRUE(feeds.Start(FEED_SERVER_PROGRAM, {legals.string()}));
-    nlohmann::json s;
-    {
-        std::ifstream in(fs::path(APP_PROGRAM).parent_path() / "settings.default.json");
-        s = nlohmann::json::parse(in, nullptr, false);
-    }
-    ASSERT_TRUE(s.is_object());
-    s["publicSite"] = feeds.firstLine();
-    const fs::path settings = dir.path() / "run-settings.json";
-    std::ofstream(settings) << s.dump(2);
+    const fs::path settings =
+        vh::test::SettingsFileWith(APP_PROGRAM, dir.path(), {{"publicSite", feeds.firstLine()}});
     ShellRun r =
         Shell("env -u DISPLAY -u WAYLAND_DISPLAY VARNHOLD_LOG=info VARNHOLD_SETTINGS=" +
               settings.string() + " " + APP_PROGRAM + " --headless --scene MainMenu --data " +

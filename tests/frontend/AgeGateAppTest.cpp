@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/gfx/ImageConversion.h"
 #include "engine/io/Files.h"
 #include "framework/GameConfigs.h"
+#include "tests/support/AppFiles.h"
 #include "tests/support/Shell.h"
 #include "tests/support/WorldFixture.h"
 
@@ -27,10 +27,7 @@ std::string Taps(const std::vector<std::string>& keys, int from) {
 }
 
 int Pref(const std::filesystem::path& data, const std::string& key) {
-    const auto text = engine::Files::ReadText(data / "prefs.json");
-    const auto doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
-    if (!doc.is_object() || !doc.contains("values") || !doc["values"].contains(key)) return -9;
-    return doc["values"][key].value("v", -9);
+    return vh::test::StoredInt(data, key).value_or(-9);
 }
 
 // A player with a keyboard: keypad "3", "0", OK, then the disclosure's OK. Under the default

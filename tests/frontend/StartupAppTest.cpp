@@ -3,7 +3,6 @@
 // second title's main menu.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/gfx/ImageConversion.h"
@@ -19,10 +18,7 @@ const std::string kRun = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDI
                          VH_APP + " --headless --size 1280x720 ";
 
 int Pref(const std::filesystem::path& data, const std::string& key) {
-    const auto text = engine::Files::ReadText(data / "prefs.json");
-    const auto doc = nlohmann::json::parse(text.value_or(""), nullptr, false);
-    if (!doc.is_object() || !doc.contains("values") || !doc["values"].contains(key)) return -9;
-    return doc["values"][key].value("v", -9);
+    return vh::test::StoredInt(data, key).value_or(-9);
 }
 
 // RGB of the pixel at (x, y) from the top left of a 1280 x 720 screenshot.

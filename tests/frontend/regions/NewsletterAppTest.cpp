@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/io/Files.h"
@@ -67,13 +65,7 @@ protected:
     fs::path SettingsFor(const std::string& url) {
         return vh::test::BackendSettingsFile(VH_APP, dir.path(), url);
     }
-    int Pref(const std::string& key) {
-        auto bytes = engine::Files::ReadAll((data / "prefs.json").string());
-        if (!bytes) return -9;
-        auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-        const auto* v = doc.is_object() ? &doc["values"][key]["v"] : nullptr;
-        return v && v->is_number_integer() ? v->get<int>() : -9;
-    }
+    int Pref(const std::string& key) { return vh::test::StoredInt(data, key).value_or(-9); }
 
     vh::test::TempDir dir;
     fs::path data = dir.path() / "data";
